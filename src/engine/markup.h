@@ -1,0 +1,25 @@
+// The two document formats: the seven markup fragments of each, as constants.
+//
+// The highlighter asks for the bold and comment fragments, the document writer for the start, line end
+// and end. Nothing is ever formatted into a fragment; the only variant is the HTML start of a UTF-8
+// source, which declares that character set instead of ISO-8859-1.
+#pragma once
+
+#include <string_view>
+
+namespace vornikel::markup {
+
+struct Fragments {
+    std::string_view textStart;
+    std::string_view textStop;
+    std::string_view boldOn;
+    std::string_view boldOff;
+    std::string_view commOn;
+    std::string_view commOff;
+    std::string_view newLine;
+};
+
+// Fragments for one output format; `utf8` only changes the HTML document start.
+const Fragments& ForFormat(bool rtf, bool utf8 = false) noexcept;
+
+}  // namespace vornikel::markup

@@ -1,0 +1,93 @@
+// The conversion engine: Pascal source lines in, highlighted RTF or HTML out.
+//
+// TParserEngine carries the whole state of a conversion: the output format, the reserved-word table and
+// the lexical flags that carry block comments from line to line. The window class derives from it, so
+// the window and the command-line converter run the very same code. Nothing here knows Qt.
+//
+//   ParseString   one line -> one highlighted line (markup from markup.h, words from reserved_words.h)
+//   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
+//   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markup.h"
+#include "reserved_words.h"
+
+namespace vornikel {
+
+class TParserEngine {
+public:
+    TParserEngine() = default;
+    virtual ~TParserEngine() = default;
+
+    // Output format: true for RTF, false for HTML.
+    bool RtfOutput = false;
+    // The source being converted is UTF-8 (set per file by ConvertFile): the HTML start declares UTF-8
+    // and RTF writes every non-ASCII character as a Unicode escape.
+    bool Utf8Source = false;
+
+    // Reserved-word table, filled by MaakPascalLijst.
+    std::vector<std::string> PascalLijst;
+
+    // Lexical state.
+    bool InString = false;
+    bool InLineComment = false;
+    bool InBraceComment = false;
+    bool InStarComment = false;
+
+    void MaakPascalLijst();
+    bool IsGereserveerd(const std::string& word) const;
+
+    // Markup fragments of the current format, through the caller's string.
+    void TextStart(std::string& s) const;
+    void TextStop(std::string& s) const;
+    void BoldOn(std::string& s) const;
+    void BoldOff(std::string& s) const;
+    void CommOn(std::string& s) const;
+    void CommOff(std::string& s) const;
+    void NewLine(std::string& s) const;
+
+    static bool IsSpace(unsigned char c) noexcept;
+
+    // Highlights one line (no line end in it) into `out`, which is replaced.
+    void ParseString(std::string_view line, std::string& out);
+    std::string ParseString(std::string_view line) {
+        std::string out;
+        ParseString(line, out);
+        return out;
+    }
+
+    // Clears all four lexical flags; done before every document.
+    void ResetState() noexcept;
+
+    // The document for a whole source held in memory (line ends, byte 26 and encoding as in a file).
+    std::string ConvertText(std::string_view source);
+
+    // Converts the file `sourceName` into `outputName`: written to a temporary file beside it and renamed
+    // over it when complete. Throws IoError (io_error.h) naming the file and the system's reason.
+    void ConvertFile(const std::string& sourceName, const std::string& outputName);
+    // Converts `sourceName` and writes the document to an open descriptor (standard output).
+    void ConvertFileTo(const std::string& sourceName, int fd, const std::string& outputLabel);
+
+    // The document's name: the source name with ".rtf" or ".htm" appended.
+    static std::string OutputNameFor(const std::string& sourceName, bool rtf);
+
+protected:
+    const markup::Fragments& Fragments() const noexcept { return markup::ForFormat(RtfOutput, Utf8Source); }
+
+private:
+    class DocumentWriter;
+    template <class Sink>
+    void WriteDocument(class SourceReader& reader, Sink& sink);
+
+    void WordEnd(std::string_view word, std::size_t outStart, std::string& out, bool checkFlags);
+    void AppendUtf8AsRtf(std::string_view line, std::size_t& i, std::string& out) const;
+
+    ReservedWordIndex index_;
+};
+
+}  // namespace vornikel

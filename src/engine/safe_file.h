@@ -1,0 +1,57 @@
+// Writing a document without ever leaving half of one behind: the bytes go to a temporary file in the
+// target's directory, which is renamed over the target only once everything is written and closed.
+// A failure on the way removes the temporary file; an older document of the same name stays intact,
+// and a symbolic link at the target's name is replaced, never written through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vornikel {
+
+// Buffered writing to a file descriptor; throws IoError (naming `label`) when a write fails.
+class FdWriter {
+public:
+    FdWriter(int fd, std::string label);
+    FdWriter(const FdWriter&) = delete;
+    FdWriter& operator=(const FdWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    // The buffer to append to directly; call Flushed() after appending.
+    std::string& Buffer() noexcept { return buffer_; }
+    void Flushed() {
+        if (buffer_.size() >= kFlushAt) Flush();
+    }
+    void Flush();
+    int Fd() const noexcept { return fd_; }
+    const std::string& Label() const noexcept { return label_; }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    int fd_;
+    std::string label_;
+    std::string buffer_;
+};
+
+class SafeFile {
+public:
+    // Creates the temporary file beside `target`; throws IoError naming `target`.
+    explicit SafeFile(std::string target);
+    ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    FdWriter& Writer() noexcept { return writer_; }
+    // Flushes, closes and renames over the target; throws IoError naming the target.
+    void Commit();
+
+private:
+    void Discard() noexcept;
+
+    std::string target_;
+    std::string tempName_;
+    FdWriter writer_;
+    bool open_ = true;
+};
+
+}  // namespace vornikel

@@ -1,0 +1,260 @@
+#include "source_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "io_error.h"
+
+namespace vornikel {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 18;
+constexpr unsigned char kEndOfText = 26;
+
+// Streaming UTF-8 check: carries an incomplete sequence across chunks.
+class Utf8Validator {
+public:
+    // Feeds bytes; false as soon as they cannot be valid UTF-8.
+    bool Feed(const unsigned char* p, std::size_t n) noexcept {
+        std::size_t i = 0;
+        while (i < n) {
+            if (need_ == 0) {
+                // Eight ASCII bytes at a time: most of a source is ASCII.
+                while (i + 8 <= n) {
+                    std::uint64_t w;
+                    std::memcpy(&w, p + i, 8);
+                    if (w & 0x8080808080808080ull) break;
+                    i += 8;
+                }
+                if (i == n) break;
+                const unsigned char c = p[i++];
+                if (c < 0x80) continue;
+                sawMultibyte_ = true;
+                lo_ = 0x80;
+                hi_ = 0xBF;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    need_ = 1;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    need_ = 2;
+                    if (c == 0xE0) lo_ = 0xA0;   // no overlong forms
+                    if (c == 0xED) hi_ = 0x9F;   // no surrogates
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    need_ = 3;
+                    if (c == 0xF0) lo_ = 0x90;
+                    if (c == 0xF4) hi_ = 0x8F;   // nothing past U+10FFFF
+                } else {
+                    return false;
+                }
+            } else {
+                const unsigned char c = p[i++];
+                if (c < lo_ || c > hi_) return false;
+                lo_ = 0x80;
+                hi_ = 0xBF;
+                --need_;
+            }
+        }
+        return true;
+    }
+    bool Complete() const noexcept { return need_ == 0; }
+    bool SawMultibyte() const noexcept { return sawMultibyte_; }
+
+private:
+    int need_ = 0;
+    unsigned char lo_ = 0x80, hi_ = 0xBF;
+    bool sawMultibyte_ = false;
+};
+
+bool HasBom(const char* p, std::size_t n) noexcept {
+    return n >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+           static_cast<unsigned char>(p[2]) == 0xBF;
+}
+
+// Bytes that can end a line or the input: all below 27, so eight bytes are cleared at once when none
+// of them is that small (tabs alone cost a closer look).
+inline std::size_t FindLineStop(const char* p, std::size_t from, std::size_t to) noexcept {
+    std::size_t i = from;
+    while (i + 8 <= to) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t below = (w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull;
+        if (below) break;
+        i += 8;
+    }
+    for (; i < to; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == '\n' || c == '\r' || c == kEndOfText) return i;
+    }
+    return to;
+}
+
+ssize_t ReadSome(int fd, char* buf, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+}  // namespace
+
+bool LooksLikeUtf8(std::string_view bytes) noexcept {
+    const auto stop = bytes.find(static_cast<char>(kEndOfText));
+    if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
+    Utf8Validator v;
+    return v.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) && v.Complete() &&
+           v.SawMultibyte();
+}
+
+SourceReader SourceReader::FromMemory(std::string_view bytes) {
+    SourceReader r;
+    r.data_ = bytes.data();
+    r.end_ = bytes.size();
+    r.finished_ = true;  // nothing more to read beyond these bytes
+    r.DetectEncoding();
+    return r;
+}
+
+SourceReader SourceReader::OpenFile(const std::string& name) {
+    SourceReader r;
+    r.name_ = name;
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the open; then regular files only.
+    r.fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (r.fd_ < 0) throw IoError(name, errno);
+    struct stat st {};
+    if (::fstat(r.fd_, &st) != 0) throw IoError(name, errno);
+    if (S_ISDIR(st.st_mode)) throw IoError(name, EISDIR);
+    if (!S_ISREG(st.st_mode)) throw IoError(name, EINVAL);
+    const int flags = ::fcntl(r.fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(r.fd_, F_SETFL, flags & ~O_NONBLOCK);
+    r.storage_.resize(kChunk);
+    r.data_ = r.storage_.data();
+    r.Fill();
+    r.DetectEncoding();
+    return r;
+}
+
+SourceReader::SourceReader(SourceReader&& o) noexcept
+    : fd_(o.fd_),
+      name_(std::move(o.name_)),
+      storage_(std::move(o.storage_)),
+      data_(storage_.empty() ? o.data_ : storage_.data()),
+      pos_(o.pos_),
+      end_(o.end_),
+      partial_(std::move(o.partial_)),
+      partialPending_(o.partialPending_),
+      skipLf_(o.skipLf_),
+      finished_(o.finished_),
+      utf8_(o.utf8_) {
+    o.fd_ = -1;
+}
+
+SourceReader::~SourceReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool SourceReader::Fill() {
+    if (finished_) return false;
+    const ssize_t got = ReadSome(fd_, storage_.data(), storage_.size());
+    if (got < 0) throw IoError(name_, errno);
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    if (got == 0) finished_ = true;
+    return got > 0;
+}
+
+void SourceReader::DetectEncoding() {
+    if (HasBom(data_ + pos_, end_ - pos_)) {
+        utf8_ = true;
+        pos_ += 3;
+        return;
+    }
+    const std::string_view first(data_ + pos_, end_ - pos_);
+    const bool sawEnd = first.find(static_cast<char>(kEndOfText)) != std::string_view::npos;
+    if (fd_ < 0 || sawEnd || end_ < storage_.size()) {
+        // The whole source (up to byte 26) is in the buffer: no short read of a regular file before EOF
+        // happens on Linux, so a partly filled first buffer is the whole file.
+        utf8_ = LooksLikeUtf8(first);
+        return;
+    }
+    // Larger than one buffer: validate the rest, then start over from the beginning.
+    Utf8Validator v;
+    bool valid = v.Feed(reinterpret_cast<const unsigned char*>(first.data()), first.size());
+    std::string chunk(kChunk, '\0');
+    while (valid) {
+        const ssize_t got = ReadSome(fd_, chunk.data(), chunk.size());
+        if (got < 0) throw IoError(name_, errno);
+        if (got == 0) break;
+        std::string_view part(chunk.data(), static_cast<std::size_t>(got));
+        const auto stop = part.find(static_cast<char>(kEndOfText));
+        if (stop != std::string_view::npos) part = part.substr(0, stop);
+        valid = v.Feed(reinterpret_cast<const unsigned char*>(part.data()), part.size());
+        if (stop != std::string_view::npos) break;
+    }
+    utf8_ = valid && v.Complete() && v.SawMultibyte();
+    if (::lseek(fd_, 0, SEEK_SET) < 0) throw IoError(name_, errno);
+    Fill();
+}
+
+bool SourceReader::NextLine(std::string_view& line) {
+    if (partialPending_) {
+        partial_.clear();
+        partialPending_ = false;
+    }
+    bool inLine = false;  // some bytes of an unterminated line are held in partial_
+    for (;;) {
+        if (pos_ == end_) {
+            if (fd_ < 0 || !Fill()) {
+                finished_ = true;
+                pos_ = end_;
+                if (!inLine) return false;
+                line = partial_;
+                partialPending_ = true;
+                return true;
+            }
+        }
+        if (skipLf_) {
+            skipLf_ = false;
+            if (data_[pos_] == '\n') {
+                ++pos_;
+                continue;
+            }
+        }
+        const std::size_t stop = FindLineStop(data_, pos_, end_);
+        if (stop == end_) {
+            partial_.append(data_ + pos_, end_ - pos_);
+            inLine = true;
+            pos_ = end_;
+            continue;
+        }
+        const char c = data_[stop];
+        std::string_view piece(data_ + pos_, stop - pos_);
+        if (c == static_cast<char>(kEndOfText)) {
+            // Nothing after byte 26 is read.
+            if (fd_ >= 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            finished_ = true;
+            pos_ = end_ = stop;
+            if (!inLine && piece.empty()) return false;
+        } else {
+            pos_ = stop + 1;
+            skipLf_ = (c == '\r');
+        }
+        if (inLine) {
+            partial_.append(piece);
+            line = partial_;
+            partialPending_ = true;
+        } else {
+            line = piece;
+        }
+        return true;
+    }
+}
+
+}  // namespace vornikel
