@@ -1,0 +1,119 @@
+// The line highlighter, one line (or a few lines in a row) at a time, in both formats.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parser_engine.h"
+
+namespace vornikel {
+namespace {
+
+struct LinesCase {
+    const char* name;
+    bool rtf;
+    std::vector<std::string> lines;     // fed in order to one engine, flags carried over
+    std::vector<std::string> expected;  // one output per line
+};
+
+#define C_ON "<span class=\"comment\">"
+#define C_OFF "</span>"
+#define R_BOLD "\\plain\\f0\\fs18\\cf0\\b "
+#define R_PLAIN "\\plain\\f0\\fs18\\cf0 "
+#define R_COMM "\\plain\\f0\\fs18\\cf1\\i "
+
+const LinesCase kCases[] = {
+    {"BoldWordTakesItsDelimiter", false, {"begin { note } end;"},
+     {"<b>begin </b>" C_ON "{ note }" C_OFF " <b>end;</b>"}},
+    {"BracketIsADelimiterOfItsOwn", false, {"if (a<b) then"}, {"<b>if </b>(a&lt;b) <b>then</b>"}},
+    {"FlushAtCommentOpeningBoldsPendingWord", false, {"Begin//c"}, {"<b>Begin</b>" C_ON "//c" C_OFF}},
+    {"NothingHappensInsideStrings", false, {"a := 'b{c'; // done"}, {"a := 'b{c'; " C_ON "// done" C_OFF}},
+    {"StarParenClosesAtOnce", false, {"(*)x"}, {C_ON "(*)" C_OFF "x"}},
+    {"CommentsDoNotNest", false, {"(* a { b *) c"}, {C_ON "(* a { b *)" C_OFF " c"}},
+    {"BraceInsideBraceCommentIsText", false, {"{ a { b } end"}, {C_ON "{ a { b }" C_OFF " <b>end</b>"}},
+    {"ApostropheInCommentIsText", false, {"{ it's here } begin"}, {C_ON "{ it's here }" C_OFF " <b>begin</b>"}},
+    {"BlockCommentCarriesOverLines", false, {"{ start", "still begin", "end } end"},
+     {C_ON "{ start", "still begin", "end }" C_OFF " <b>end</b>"}},
+    {"StarCommentCarriesOverLines", false, {"x (* one", "two *) do"}, {"x " C_ON "(* one", "two *)" C_OFF " <b>do</b>"}},
+    {"StringStateEndsWithTheLine", false, {"s := 'open", "begin"}, {"s := 'open", "<b>begin</b>"}},
+    {"LineCommentEndsWithTheLine", false, {"// end", "end"}, {C_ON "// end" C_OFF, "<b>end</b>"}},
+    {"TabIsNotTrimmed", false, {"begin\tx"}, {"begin\tx"}},
+    {"BracketIsNotTrimmed", false, {"if(x)"}, {"if(x)"}},
+    {"CaseIsFolded", false, {"BEGIN bEgIn End."}, {"<b>BEGIN </b><b>bEgIn </b><b>End.</b>"}},
+    {"DirectivesAreNotReserved", false, {"procedure P; overload; abstract;"},
+     {"<b>procedure </b>P; overload; abstract;"}},
+    {"AccentedLetterIsNotFolded", false, {"begi\xe9 end"}, {"begi\xe9 <b>end</b>"}},
+    {"HtmlEscapes", false, {"a<>b & c"}, {"a&lt;&gt;b &amp; c"}},
+    {"EmptyLineStaysEmpty", false, {""}, {""}},
+    {"LoneSlashIsNoComment", false, {"a / b /"}, {"a / b /"}},
+    {"ParenAtLineEndOpensNothing", false, {"x("}, {"x("}},
+    {"QuoteInsideLineCommentIsText", false, {"// don't", "begin"}, {C_ON "// don't" C_OFF, "<b>begin</b>"}},
+    {"HighBytesAreWordCharacters", false, {"\xe9nd end\xe9"}, {"\xe9nd end\xe9"}},
+
+    {"RtfEscapesBracesAndBackslash", true, {"{x} y"}, {R_COMM "\\{x\\}" R_PLAIN " y"}},
+    {"RtfKeepsAngleBrackets", true, {"while i<>0 do"},
+     {R_BOLD "while " R_PLAIN "i<>0 " R_BOLD "do" R_PLAIN}},
+    {"RtfBackslashIsADelimiter", true, {"end\\x"}, {"end\\\\x"}},
+    {"RtfEmptyLineStaysEmpty", true, {""}, {""}},
+    {"RtfHighBytesPassRaw", true, {"caf\xe9 \x80"}, {"caf\xe9 \x80"}},
+};
+
+class Highlighter : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(Highlighter, Lines) {
+    const LinesCase& c = GetParam();
+    TParserEngine e;
+    e.MaakPascalLijst();
+    e.RtfOutput = c.rtf;
+    ASSERT_EQ(c.lines.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        EXPECT_EQ(e.ParseString(c.lines[i]), c.expected[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Highlighter, testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(HighlighterState, CommentFlagsReflectWhatIsOpen) {
+    TParserEngine e;
+    e.MaakPascalLijst();
+    e.ParseString("x { open");
+    EXPECT_TRUE(e.InBraceComment);
+    EXPECT_FALSE(e.InStarComment);
+    e.ParseString("(* still brace }");
+    EXPECT_FALSE(e.InBraceComment);
+    e.ParseString("(* star");
+    EXPECT_TRUE(e.InStarComment);
+    e.ParseString("'quoted");
+    EXPECT_FALSE(e.InString) << "apostrophes inside comments do not open strings";
+    e.ResetState();
+    EXPECT_FALSE(e.InStarComment);
+}
+
+TEST(HighlighterState, DelimiterSetIsExact) {
+    const std::string delimiters("\t\n\r\x1a ()./;[\\]{}", 15);
+    for (int c = 0; c < 256; ++c) {
+        const bool expected = delimiters.find(static_cast<char>(c)) != std::string::npos;
+        EXPECT_EQ(TParserEngine::IsSpace(static_cast<unsigned char>(c)), expected) << "byte " << c;
+    }
+}
+
+TEST(HighlighterState, VeryLongLineKeepsEveryByte) {
+    TParserEngine e;
+    e.MaakPascalLijst();
+    std::string line;
+    for (int i = 0; i < 200000; ++i) line += "begin x:=y<z; ";
+    const std::string out = e.ParseString(line);
+    std::string stripped;
+    for (std::size_t i = 0; i < out.size();) {
+        if (out.compare(i, 3, "<b>") == 0) i += 3;
+        else if (out.compare(i, 4, "</b>") == 0) i += 4;
+        else if (out.compare(i, 4, "&lt;") == 0) { stripped += '<'; i += 4; }
+        else stripped += out[i++];
+    }
+    EXPECT_EQ(stripped, line);
+}
+
+}  // namespace
+}  // namespace vornikel

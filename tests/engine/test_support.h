@@ -1,0 +1,30 @@
+// Helpers shared by the engine tests: a temporary directory and whole-file reading and writing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vornikel::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+
+// Strips tags and undoes the three entities of an HTML document's <pre><code> block: what the reader
+// of the page sees as text, one string per line.
+std::string HtmlBodyText(std::string_view document);
+
+}  // namespace vornikel::test
