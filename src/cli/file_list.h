@@ -1,0 +1,38 @@
+// Turns the command line's PATHs into the ordered list of files to convert. A file PATH stands for
+// itself; a directory stands for its regular files that match the mask, sorted by name in byte order,
+// and with -r for those of its subdirectories too (per directory first its files, then its
+// subdirectories). Symbolic links to directories are not followed inside a walk, so a link cannot lead
+// into a loop; a PATH given on the command line is followed.
+//
+// A PATH or directory that cannot be read becomes an entry of its own that carries the message, so it
+// is reported in its place among the files and the rest goes on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornikel::cli {
+
+struct WorkItem {
+    std::string path;
+    std::string failure;  // when set: nothing to convert, this I/O failure is reported instead
+};
+
+// A window-style filter: glob patterns separated by ';' ("*.pas;*.dpr"). Names are compared without
+// regard to case, since Pascal sources from DOS and Windows often carry upper-case extensions (.PAS).
+class Mask {
+public:
+    explicit Mask(std::string_view patterns);
+    bool Matches(const std::string& name) const noexcept;
+
+private:
+    std::vector<std::string> patterns_;
+};
+
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const Mask& mask, bool recursive);
+
+// Joins a directory and an entry name without doubling the slash.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+}  // namespace vornikel::cli

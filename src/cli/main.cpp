@@ -1,0 +1,144 @@
+// vornikel-cli: the batch converter. Parses the command line, lists the files, converts them with the
+// engine on one or more threads and reports in Dutch on standard error; the documents land beside the
+// sources, or with --stdout one document goes to standard output.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "batch.h"
+#include "file_list.h"
+#include "io_error.h"
+#include "messages.h"
+#include "options.h"
+#include "parser_engine.h"
+#include "text_test.h"
+
+namespace vornikel::cli {
+namespace {
+
+enum ExitStatus : int { kAllConverted = 0, kSomeNotText = 1, kFailure = 2 };
+
+// Below this many files a run is over before a progress line could tell anyone anything.
+constexpr std::size_t kManyFiles = 50;
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to report to
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Writes the outcomes' messages to standard error and, on a terminal, keeps a progress line below them.
+class Reporter {
+public:
+    explicit Reporter(std::size_t total) : total_(total), progress_(total >= kManyFiles && ::isatty(2)) {}
+
+    void Report(const Outcome& outcome) {
+        switch (outcome.status) {
+            case Outcome::Status::Converted: break;
+            case Outcome::Status::NotText: notText_ = true; break;
+            case Outcome::Status::Failed: failed_ = true; break;
+        }
+        ++done_;
+        if (!outcome.message.empty()) {
+            ClearProgress();
+            WriteAll(2, outcome.message);
+        }
+        if (progress_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!shown_ || now - lastDrawn_ >= std::chrono::milliseconds(100)) {
+                // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
+                std::string line(1, '\r');
+                line += ProgressText(done_, total_);
+                line += "\x1b[K";
+                WriteAll(2, line);
+                shown_ = true;
+                lastDrawn_ = now;
+            }
+        }
+    }
+
+    int Finish() {
+        ClearProgress();
+        if (failed_) return kFailure;
+        return notText_ ? kSomeNotText : kAllConverted;
+    }
+
+private:
+    void ClearProgress() {
+        if (shown_) WriteAll(2, "\r\x1b[K");
+        shown_ = false;
+    }
+
+    std::size_t total_;
+    bool progress_;
+    std::size_t done_ = 0;
+    bool notText_ = false;
+    bool failed_ = false;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_;
+};
+
+int ConvertToStdout(const Options& options) {
+    const std::string& path = options.paths.front();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        WriteAll(2, CannotReadMessage(path, std::strerror(errno)));
+        return kFailure;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        WriteAll(2, UsageErrorText("--stdout werkt met één bestand, niet met een map"));
+        return kFailure;
+    }
+    if (!IsAsciiFile(path)) {
+        WriteAll(2, NotTextMessage(path));
+        return kSomeNotText;
+    }
+    TParserEngine engine;
+    engine.MaakPascalLijst();
+    engine.RtfOutput = options.rtf;
+    try {
+        engine.ConvertFileTo(path, 1, "standaarduitvoer");
+    } catch (const IoError& e) {
+        WriteAll(2, ConversionFailedMessage(path, e));
+        return kFailure;
+    } catch (const std::exception& e) {
+        WriteAll(2, ConversionFailedMessage(path, e.what()));
+        return kFailure;
+    }
+    return kAllConverted;
+}
+
+int Main(int argc, const char* const* argv) {
+    // The system's reasons for failures in the user's language; nothing else here depends on the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+
+    const Options options = ParseArguments(argc, argv);
+    switch (options.action) {
+        case Options::Action::Help: WriteAll(1, HelpText()); return kAllConverted;
+        case Options::Action::Version: WriteAll(1, VersionText()); return kAllConverted;
+        case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
+        case Options::Action::Convert: break;
+    }
+    if (options.toStdout) return ConvertToStdout(options);
+
+    const std::vector<WorkItem> work = CollectWork(options.paths, Mask(options.mask), options.recursive);
+    Reporter reporter(work.size());
+    RunBatch(work, options.rtf, options.jobs > 0 ? options.jobs : DefaultJobs(),
+             [&](const Outcome& outcome) { reporter.Report(outcome); });
+    return reporter.Finish();
+}
+
+}  // namespace
+}  // namespace vornikel::cli
+
+int main(int argc, char** argv) { return vornikel::cli::Main(argc, argv); }

@@ -1,0 +1,30 @@
+// Every text vornikel-cli shows to people, in Dutch like the rest of the program. The engine reports
+// failures as IoError values; only here do they become sentences.
+#pragma once
+
+#include <string>
+
+namespace vornikel {
+class IoError;
+}
+
+namespace vornikel::cli {
+
+std::string HelpText();
+std::string VersionText();
+// The usage error line plus a pointer to --help.
+std::string UsageErrorText(const std::string& error);
+
+// "NAME", a line break and "is geen ASCII bestand.", as the window says it.
+std::string NotTextMessage(const std::string& name);
+// A conversion of `name` that failed: which file (the source or the document) and the system's reason.
+std::string ConversionFailedMessage(const std::string& name, const IoError& error);
+// A failure that is not an IoError (out of memory on an enormous line, say).
+std::string ConversionFailedMessage(const std::string& name, const std::string& what);
+// A path on the command line or a directory entry that cannot be looked at.
+std::string CannotReadMessage(const std::string& name, const std::string& reason);
+std::string CannotReadDirectoryMessage(const std::string& name, const std::string& reason);
+
+std::string ProgressText(std::size_t done, std::size_t total);
+
+}  // namespace vornikel::cli

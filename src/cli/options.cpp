@@ -1,0 +1,124 @@
+#include "options.h"
+
+#include <sched.h>
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+namespace vornikel::cli {
+
+namespace {
+
+std::optional<unsigned> ParseJobs(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+Options Usage(std::string message) {
+    Options o;
+    o.action = Options::Action::UsageError;
+    o.error = std::move(message);
+    return o;
+}
+
+}  // namespace
+
+Options ParseArguments(int argc, const char* const* argv) {
+    Options o;
+    bool sawRtf = false;
+    bool sawHtml = false;
+    bool optionsEnded = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        // A lone "-" is a name, as in most tools; "--" ends the options so names may start with a dash.
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            o.paths.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        // Options that take a value accept it attached (--mask=X, -j4) or as the next argument.
+        std::string_view name = arg;
+        std::optional<std::string_view> attached;
+        if (arg.starts_with("--")) {
+            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                attached = arg.substr(eq + 1);
+            }
+        } else if (arg.size() > 2 && arg.starts_with("-j")) {
+            name = "-j";
+            attached = arg.substr(2);
+        }
+        const auto value = [&]() -> std::optional<std::string_view> {
+            if (attached) return attached;
+            if (i + 1 < argc) return std::string_view(argv[++i]);
+            return std::nullopt;
+        };
+        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs";
+        if (attached && !takesValue) return Usage("optie " + std::string(name) + " neemt geen waarde");
+
+        if (name == "-h" || name == "--help") {
+            o.action = Options::Action::Help;
+            return o;
+        }
+        if (name == "-V" || name == "--version") {
+            o.action = Options::Action::Version;
+            return o;
+        }
+        if (name == "--rtf") {
+            sawRtf = true;
+        } else if (name == "--html") {
+            sawHtml = true;
+        } else if (name == "-r" || name == "--recursive") {
+            o.recursive = true;
+        } else if (name == "--stdout") {
+            o.toStdout = true;
+        } else if (name == "--mask") {
+            const auto v = value();
+            if (!v) return Usage("optie --mask verwacht patronen, bijvoorbeeld --mask \"*.pas;*.pp\"");
+            o.mask = std::string(*v);
+        } else if (name == "-j" || name == "--jobs") {
+            const auto v = value();
+            if (!v) return Usage("optie " + std::string(name) + " verwacht een aantal");
+            const auto jobs = ParseJobs(*v);
+            if (!jobs) {
+                return Usage("ongeldig aantal taken \"" + std::string(*v) + "\" (1 tot en met " +
+                             std::to_string(kMaxJobs) + ")");
+            }
+            o.jobs = *jobs;
+        } else {
+            return Usage("onbekende optie \"" + std::string(arg) + "\"");
+        }
+    }
+
+    if (sawRtf && sawHtml) return Usage("kies --rtf of --html, niet allebei");
+    if (!sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
+    if (o.paths.empty()) return Usage("geef minstens één bestand of map op");
+    if (o.toStdout && o.paths.size() != 1) return Usage("--stdout werkt met precies één bestand");
+    o.rtf = sawRtf;
+    return o;
+}
+
+unsigned DefaultJobs() {
+    // The affinity mask, not the machine's total: under taskset or a container quota fewer cores are ours.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
+
+}  // namespace vornikel::cli
