@@ -1,0 +1,331 @@
+// End-to-end tests of vornikel-cli: the built executable run in a temporary directory, checked by its
+// exit status, its messages and the documents it leaves, which must be the engine's own bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+#include "parser_engine.h"
+
+namespace vornikel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUnit =
+    "unit Demo;\r\n{ it's a comment }\r\ninterface\r\nconst S = 'a < b & c';\r\n(* open\r\nstill *) end.\r\n";
+// A control byte in the first 256 bytes: not text.
+constexpr std::string_view kBinary = "\x7f" "ELF\x02\x01\x01";
+
+std::string NotText(const std::string& name) { return "\"" + name + "\"\nis geen ASCII bestand.\n"; }
+
+std::string Document(std::string_view source, bool rtf) {
+    TParserEngine engine;
+    engine.MaakPascalLijst();
+    engine.RtfOutput = rtf;
+    return engine.ConvertText(source);
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    fs::path Put(const std::string& name, std::string_view bytes = kUnit) {
+        const fs::path p = dir_.Path() / name;
+        WriteFile(p, bytes);
+        return p;
+    }
+    CliResult Run(const std::vector<std::string>& args, RunOptions o = {}) { return RunCli(dir_.Path(), args, o); }
+    bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_.Path() / name)); }
+    std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
+
+    TempDir dir_;
+};
+
+TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
+    Put("a.pas");
+    Put("b.pas");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"nothing", {}, "kies het formaat"},
+        {"no format", {"a.pas"}, "kies het formaat"},
+        {"both formats", {"--rtf", "--html", "a.pas"}, "niet allebei"},
+        {"no path", {"--html"}, "minstens één bestand"},
+        {"unknown option", {"--html", "--kleur", "a.pas"}, "onbekende optie \"--kleur\""},
+        {"dash name without --", {"--html", "-a.pas"}, "onbekende optie \"-a.pas\""},
+        {"value on a switch", {"--rtf=ja", "a.pas"}, "neemt geen waarde"},
+        {"mask without value", {"--html", "a.pas", "--mask"}, "--mask verwacht"},
+        {"jobs zero", {"--html", "-j", "0", "a.pas"}, "ongeldig aantal taken \"0\""},
+        {"jobs not a number", {"--html", "-j4x", "a.pas"}, "ongeldig aantal taken \"4x\""},
+        {"jobs huge", {"--html", "--jobs=100000", "a.pas"}, "ongeldig aantal taken"},
+        {"jobs missing", {"--html", "a.pas", "-j"}, "-j verwacht een aantal"},
+        {"stdout with two files", {"--html", "--stdout", "a.pas", "b.pas"}, "precies één bestand"},
+        {"stdout with a directory", {"--html", "--stdout", "."}, "niet met een map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Gebruik: vornikel-cli --rtf|--html"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(Exists("a.pas.htm"));
+    EXPECT_FALSE(Exists("a.pas.rtf"));
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+    for (const std::string opt : {"--help", "-h"}) {
+        const CliResult r = Run({opt});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.out.find("Gebruik: vornikel-cli --rtf|--html [opties] PAD..."), std::string::npos);
+        EXPECT_NE(r.out.find("Afsluitstatus"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    // Help wins over what else is wrong on the line, as people type it to find out what is.
+    EXPECT_EQ(Run({"--html", "--help", "--kleur"}).exitCode, 0);
+    const CliResult v = Run({"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_TRUE(v.out.starts_with("vornikel-cli 1.")) << v.out;
+}
+
+// Each run converts the files in the order given; the messages say which were skipped or failed, in that
+// order, and the exit status is the worst that happened (an I/O failure beats a skipped file).
+TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
+    const std::string eisdir = std::strerror(EISDIR);
+    const std::string enoent = std::strerror(ENOENT);
+    const struct {
+        const char* name;
+        std::vector<std::string> text, binary, outputDirs;
+        std::vector<std::string> args;  // after the format
+        int exitCode;
+        std::string err;
+        std::vector<std::string> converted;
+    } cases[] = {
+        {"all text", {"a.pas", "b.pas"}, {}, {}, {"b.pas", "a.pas"}, 0, "", {"a.pas", "b.pas"}},
+        {"one not text", {"a.pas", "c.pas"}, {"b.pas"}, {}, {"a.pas", "b.pas", "c.pas"}, 1, NotText("b.pas"),
+         {"a.pas", "c.pas"}},
+        {"empty file is not text", {"a.pas"}, {"e.pas"}, {}, {"e.pas", "a.pas"}, 1, NotText("e.pas"), {"a.pas"}},
+        {"missing file", {"a.pas"}, {}, {}, {"weg.pas", "a.pas"}, 2,
+         "\"weg.pas\"\nkan niet worden gelezen: " + enoent + "\n", {"a.pas"}},
+        {"output is a directory", {"a.pas", "b.pas", "c.pas"}, {}, {"b.pas"}, {"a.pas", "b.pas", "c.pas"}, 2,
+         "\"b.pas\"\nkan niet worden omgezet naar \"b.pas.EXT\": " + eisdir + "\n", {"a.pas", "c.pas"}},
+        {"failure beats not text", {"a.pas"}, {"x.pas"}, {"a.pas"}, {"x.pas", "a.pas"}, 2,
+         NotText("x.pas") + "\"a.pas\"\nkan niet worden omgezet naar \"a.pas.EXT\": " + eisdir + "\n", {}},
+        {"spaces and a leading dash", {"my unit.pas", "-x.pas"}, {}, {}, {"--", "my unit.pas", "-x.pas"}, 0, "",
+         {"my unit.pas", "-x.pas"}},
+        {"the output of an earlier run", {"a.pas.EXT"}, {}, {}, {"a.pas.EXT"}, 0, "", {"a.pas.EXT"}},
+    };
+    for (const bool rtf : {false, true}) {
+        const std::string ext = rtf ? "rtf" : "htm";
+        const auto withExt = [&](std::string s) {
+            for (auto at = s.find("EXT"); at != std::string::npos; at = s.find("EXT")) s.replace(at, 3, ext);
+            return s;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (rtf ? " (rtf)" : " (html)"));
+            TempDir dir;
+            for (const auto& f : c.text) WriteFile(dir.Path() / withExt(f), kUnit);
+            for (const auto& f : c.binary) WriteFile(dir.Path() / f, f[0] == 'e' ? "" : kBinary);
+            for (const auto& f : c.outputDirs) fs::create_directory(dir.Path() / (f + "." + ext));
+            std::vector<std::string> args = {rtf ? "--rtf" : "--html", "-j", "2"};
+            for (const auto& a : c.args) args.push_back(withExt(a));
+
+            const CliResult r = RunCli(dir.Path(), args);
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            EXPECT_EQ(r.err, withExt(c.err));
+            EXPECT_EQ(r.out, "");
+            for (const auto& f : c.converted) {
+                const std::string doc = withExt(f) + "." + ext;
+                ASSERT_TRUE(fs::is_regular_file(dir.Path() / doc)) << doc;
+                EXPECT_EQ(ReadFile(dir.Path() / doc), Document(kUnit, rtf)) << doc;
+            }
+            for (const auto& f : c.binary) EXPECT_FALSE(fs::exists(dir.Path() / (f + "." + ext)));
+        }
+    }
+}
+
+TEST_F(CliTest, ExistingDocumentIsReplacedAndNoTemporaryFileStays) {
+    Put("a.pas");
+    Put("a.pas.htm", "old document");
+    const CliResult r = Run({"--html", "a.pas"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Read("a.pas.htm"), Document(kUnit, false));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.pas", "a.pas.htm"}));
+}
+
+// Directories are walked by mask, sorted by name in byte order, files before subdirectories; -r goes
+// down but not through a link to a directory. All inputs are binary, so the messages show the order.
+TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
+    for (const char* f : {"d/b.pas", "d/B.pas", "d/a.PAS", "d/z.dpr", "d/c.txt", "d/k.pas.htm", "d/sub/y.pas",
+                          "d/sub/deeper/x.dpr", "d/a-sub/w.pas", "top.pas"}) {
+        Put(f, kBinary);
+    }
+    fs::create_directory_symlink("sub", dir_.Path() / "d" / "link");
+    fs::create_symlink("b.pas", dir_.Path() / "d" / "ln.pas");   // a link to a file is that file
+    fs::create_symlink("nowhere", dir_.Path() / "d" / "dangling.pas");
+    ASSERT_EQ(::mkfifo((dir_.Path() / "d" / "fifo.pas").c_str(), 0644), 0);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"default mask", {"d"}, {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr"}},
+        {"trailing slash", {"d/"}, {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr"}},
+        {"recursive",
+         {"-r", "d"},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr", "d/a-sub/w.pas", "d/sub/y.pas",
+          "d/sub/deeper/x.dpr"}},
+        {"own mask with spaces", {"--mask", "*.txt; *.HTM", "d"}, {"d/c.txt", "d/k.pas.htm"}},
+        {"mask matching nothing", {"--mask=*.pp", "-r", "d"}, {}},
+        {"files and directories mixed", {"top.pas", "d/sub", "d/z.dpr"}, {"top.pas", "d/sub/y.pas", "d/z.dpr"}},
+        {"link to a directory given by name", {"d/link"}, {"d/link/y.pas"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--html", "-j", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        std::string expected;
+        for (const auto& f : c.order) expected += NotText(f);
+        EXPECT_EQ(r.err, expected);
+        EXPECT_EQ(r.exitCode, c.order.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(CliTest, DirectoryConversionWritesBesideEachSource) {
+    Put("src/main.dpr", "program Main;\nbegin\nend.\n");
+    Put("src/units/util.pas");
+    Put("src/units/notes.txt", "not converted");
+    const CliResult r = Run({"--rtf", "-r", "src"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Read("src/main.dpr.rtf"), Document("program Main;\nbegin\nend.\n", true));
+    EXPECT_EQ(Read("src/units/util.pas.rtf"), Document(kUnit, true));
+    EXPECT_FALSE(Exists("src/units/notes.txt.rtf"));
+}
+
+TEST_F(CliTest, StdoutCarriesTheOneDocument) {
+    Put("a.pas");
+    Put("bin.pas", kBinary);
+    for (const bool rtf : {false, true}) {
+        SCOPED_TRACE(rtf ? "rtf" : "html");
+        const CliResult r = Run({rtf ? "--rtf" : "--html", "--stdout", "a.pas"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, Document(kUnit, rtf));
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(Exists("a.pas.htm"));
+    EXPECT_FALSE(Exists("a.pas.rtf"));
+
+    const CliResult notText = Run({"--html", "--stdout", "bin.pas"});
+    EXPECT_EQ(notText.exitCode, 1);
+    EXPECT_EQ(notText.out, "");
+    EXPECT_EQ(notText.err, NotText("bin.pas"));
+
+    const CliResult missing = Run({"--html", "--stdout", "weg.pas"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find(std::strerror(ENOENT)), std::string::npos);
+}
+
+// The parallel run must give the very same documents and the very same messages, in the same order, as
+// a run on one thread: many files of different sizes (so workers finish out of order), block comments
+// that end the files open, skipped files and failures among them.
+TEST_F(CliTest, ParallelRunEqualsSerialRun) {
+    std::vector<std::string> sources;
+    for (int i = 0; i < 300; ++i) {
+        std::string s = "unit U" + std::to_string(i) + ";\n";
+        for (int k = 0; k < (i * 37) % 400; ++k) s += "  if x < " + std::to_string(k) + " then { c } begin end;\r\n";
+        // Large files that fail only at the end (their document's name is a directory) just before
+        // skipped ones: the skip is found while the failure is still being written, yet reported after.
+        if (i % 41 == 4) s.append(std::string(2 << 20, 'x'));
+        if (i % 7 == 0) s += "(* left open";
+        sources.push_back(std::move(s));
+    }
+    const auto makeTree = [&](const fs::path& root) {
+        for (int i = 0; i < 300; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "t/%02d/f%03d.pas", i % 5, i);
+            WriteFile(root / name, i % 41 == 5 ? kBinary : std::string_view(sources[i]));
+            if (i % 53 == 8 || i % 41 == 4) fs::create_directory(root / (std::string(name) + ".rtf"));
+        }
+    };
+    TempDir one, four;
+    makeTree(one.Path());
+    makeTree(four.Path());
+    const CliResult serial = RunCli(one.Path(), {"--rtf", "-r", "-j", "1", "t"});
+    const CliResult parallel = RunCli(four.Path(), {"--rtf", "-r", "-j", "4", "t"});
+
+    EXPECT_EQ(serial.exitCode, 2);
+    EXPECT_EQ(parallel.exitCode, serial.exitCode);
+    EXPECT_EQ(parallel.err, serial.err);
+    EXPECT_NE(serial.err.find(NotText("t/00/f005.pas")), std::string::npos);
+    std::size_t documents = 0;
+    for (const auto& e : fs::recursive_directory_iterator(one.Path() / "t")) {
+        if (!e.is_regular_file() || e.path().extension() != ".rtf") continue;
+        ++documents;
+        const fs::path rel = fs::relative(e.path(), one.Path());
+        EXPECT_EQ(ReadFile(four.Path() / rel), ReadFile(e.path())) << rel;
+    }
+    // 300 files, 8 binary (i % 41 == 5), 6 + 8 with the document's name taken by a directory.
+    EXPECT_EQ(documents, 300u - 8u - 6u - 8u);
+}
+
+TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyFiles) {
+    for (int i = 0; i < 60; ++i) Put("many/f" + std::to_string(i) + ".pas");
+    Put("few/a.pas");
+    const CliResult manyOnTerminal = Run({"--html", "many"}, {.onTerminal = true});
+    EXPECT_EQ(manyOnTerminal.exitCode, 0);
+    EXPECT_NE(manyOnTerminal.err.find("van 60 bestanden"), std::string::npos) << manyOnTerminal.err;
+    // The line is wiped at the end, so the shell's prompt starts on a clean line.
+    EXPECT_TRUE(manyOnTerminal.err.ends_with("\r\x1b[K")) << manyOnTerminal.err;
+
+    EXPECT_EQ(Run({"--html", "few"}, {.onTerminal = true}).err, "");
+    EXPECT_EQ(Run({"--html", "many"}).err, "");
+}
+
+// Root ignores permissions, so these run as an unprivileged user: an unreadable directory is reported
+// in its place and the rest goes on; so is an unreadable source and a directory that cannot be written.
+TEST_F(CliTest, UnreadableAndUnwritableThingsAreReportedAndTheRunGoesOn) {
+    const bool root = ::geteuid() == 0;
+    if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to drop root";
+    Put("p/a/one.pas");
+    Put("p/b/secret.pas");
+    Put("p/c/two.pas");
+    Put("p/d/locked.pas");
+    Put("p/e/three.pas");
+    const fs::path p = dir_.Path() / "p";
+    if (root) {
+        // The tree must belong to the user the tool runs as.
+        ASSERT_EQ(::chown(dir_.Path().c_str(), 65534, 65534), 0);
+        for (const auto& e : fs::recursive_directory_iterator(dir_.Path())) {
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+        }
+    }
+    fs::permissions(p / "b", fs::perms::none);
+    fs::permissions(p / "d" / "locked.pas", fs::perms::none);
+    fs::permissions(p / "e", fs::perms::owner_read | fs::perms::owner_exec);
+
+    const CliResult r = Run({"--html", "-r", "-j", "2", "p"}, {.asNobody = root});
+    const std::string eacces = std::strerror(EACCES);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "\"p/b\"\nmap kan niet worden gelezen: " + eacces + "\n" + NotText("p/d/locked.pas") +
+                         "\"p/e/three.pas\"\nkan niet worden omgezet naar \"p/e/three.pas.htm\": " + eacces + "\n");
+    EXPECT_TRUE(Exists("p/a/one.pas.htm"));
+    EXPECT_TRUE(Exists("p/c/two.pas.htm"));
+    EXPECT_FALSE(Exists("p/e/three.pas.htm"));
+}
+
+}  // namespace
+}  // namespace vornikel::test
