@@ -1,0 +1,238 @@
+#include "nldlg32.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "application.h"
+
+namespace vornikel {
+
+bool NlCenterOnMainForm = true;
+
+namespace {
+
+struct ButtonInfo {
+    const char* name;
+    const char* caption;  // the standard dialog's English caption
+    int result;
+};
+
+constexpr std::array<ButtonInfo, 11> kButtons{{
+    {"Yes", "&Yes", mrYes},
+    {"No", "&No", mrNo},
+    {"OK", "OK", mrOk},
+    {"Cancel", "Cancel", mrCancel},
+    {"Abort", "&Abort", mrAbort},
+    {"Retry", "&Retry", mrRetry},
+    {"Ignore", "&Ignore", mrIgnore},
+    {"All", "&All", mrAll},
+    {"NoToAll", "N&o to All", mrNoToAll},
+    {"YesToAll", "Y&es to All", mrYesToAll},
+    {"Help", "&Help", mrNone},
+}};
+
+struct CaptionRule {
+    const char* contains;
+    const char* caption;
+};
+
+constexpr std::array<CaptionRule, 8> kCaptionRules{{
+    {"Yes", "&Ja"},
+    {"No", "&Nee"},
+    {"Cancel", "&Annuleer"},
+    {"None", "&Geen"},
+    {"Abort", "Af&breken"},
+    {"Retry", "&Opnieuw"},
+    {"Ignore", "Over&slaan"},
+    {"All", "A&lle(n)"},
+}};
+
+// The standard dialog's own English title; the custom kind has the application title.
+QString StandardTitle(TMsgDlgType kind) {
+    switch (kind) {
+        case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+        case TMsgDlgType::mtError: return QStringLiteral("Error");
+        case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+        case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
+        case TMsgDlgType::mtCustom: break;
+    }
+    return app::ApplicationTitle();
+}
+
+QStyle::StandardPixmap IconOf(TMsgDlgType kind) {
+    switch (kind) {
+        case TMsgDlgType::mtWarning: return QStyle::SP_MessageBoxWarning;
+        case TMsgDlgType::mtError: return QStyle::SP_MessageBoxCritical;
+        case TMsgDlgType::mtInformation: return QStyle::SP_MessageBoxInformation;
+        case TMsgDlgType::mtConfirmation: return QStyle::SP_MessageBoxQuestion;
+        case TMsgDlgType::mtCustom: break;
+    }
+    return QStyle::SP_CustomBase;
+}
+
+// A carriage return alone, or with its line feed, is a line break in the message.
+QString LineBreaks(QString msg) {
+    msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    msg.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return msg;
+}
+
+class MessageDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    int cancelResult = mrCancel;
+
+    void reject() override { done(cancelResult); }
+};
+
+QRect ScreenRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+int Run(std::unique_ptr<QDialog> dialog) {
+    dialog->exec();
+    return dialog->result();
+}
+
+}  // namespace
+
+QString NlTitle(TMsgDlgType kind) {
+    switch (kind) {
+        case TMsgDlgType::mtWarning: return QStringLiteral("Waarschuwing");
+        case TMsgDlgType::mtError: return QStringLiteral("Fout");
+        case TMsgDlgType::mtInformation: return QStringLiteral("Informatie");
+        case TMsgDlgType::mtConfirmation: return QStringLiteral("Bevestiging");
+        case TMsgDlgType::mtCustom: break;
+    }
+    return {};
+}
+
+QString NlDutchCaption(const QString& caption) {
+    QString result = caption;
+    for (const CaptionRule& rule : kCaptionRules) {
+        if (result.contains(QLatin1String(rule.contains))) result = QLatin1String(rule.caption);
+    }
+    return result;
+}
+
+QPoint NlCenteredPosition(const QRect& mainForm, const QSize& dialog, const QRect& screen) {
+    // Integer division truncates toward zero, as the arithmetic is specified.
+    int top = mainForm.top() + (mainForm.height() - dialog.height()) / 2;
+    int left = mainForm.left() + (mainForm.width() - dialog.width()) / 2;
+    const int right = screen.left() + screen.width();
+    const int bottom = screen.top() + screen.height();
+    if (left + dialog.width() > right) left = right - dialog.width();
+    if (top + dialog.height() > bottom) top = bottom - dialog.height();
+    if (left < screen.left()) left = screen.left();
+    if (top < screen.top()) top = screen.top();
+    return {left, top};
+}
+
+std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title, TMsgDlgType kind,
+                                        TMsgDlgButtons buttons, int /*helpCtx: accepted, not used*/, int x,
+                                        int y) {
+    auto dialog = std::make_unique<MessageDialog>(app::MainForm());
+    dialog->setObjectName(QStringLiteral("MessageDialog"));
+    dialog->setWindowTitle(StandardTitle(kind));
+    dialog->setModal(true);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(12);
+    if (kind != TMsgDlgType::mtCustom) {
+        auto* image = new QLabel(dialog.get());
+        image->setObjectName(QStringLiteral("Image"));
+        const QIcon icon = dialog->style()->standardIcon(IconOf(kind), nullptr, dialog.get());
+        image->setPixmap(icon.pixmap(32, 32));
+        image->setAlignment(Qt::AlignTop);
+        body->addWidget(image);
+    }
+    auto* text = new QLabel(LineBreaks(msg), dialog.get());
+    text->setObjectName(QStringLiteral("Message"));
+    text->setTextFormat(Qt::PlainText);  // a file name in the message is never read as markup
+    body->addWidget(text, 1);
+
+    // All buttons as wide as the widest English caption, at least 75 pixels.
+    std::vector<QPushButton*> row;
+    int width = 75;
+    for (const ButtonInfo& info : kButtons) {
+        if (!buttons.Contains(static_cast<TMsgDlgBtn>(&info - kButtons.data()))) continue;
+        auto* button = new QPushButton(QString::fromLatin1(info.caption), dialog.get());
+        button->setObjectName(QLatin1String(info.name));
+        const int result = info.result;
+        if (result != mrNone) {
+            QObject::connect(button, &QPushButton::clicked, dialog.get(),
+                             [d = dialog.get(), result] { d->done(result); });
+        }
+        width = std::max(width, button->sizeHint().width());
+        row.push_back(button);
+    }
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    for (QPushButton* button : row) {
+        button->setFixedWidth(width);
+        buttonRow->addWidget(button);
+    }
+    buttonRow->addStretch(1);
+
+    // The default button and what Escape means, as in the standard dialog.
+    const auto find = [&](const char* name) {
+        return dialog->findChild<QPushButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    };
+    if (QPushButton* def = find("OK") ? find("OK") : find("Yes")) def->setDefault(true);
+    else if (!row.empty()) row.front()->setDefault(true);
+    dialog->cancelResult = find("Cancel") ? mrCancel : find("No") ? mrNo : find("OK") ? mrOk : mrCancel;
+
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->addLayout(body);
+    layout->addSpacing(8);
+    layout->addLayout(buttonRow);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    dialog->adjustSize();
+
+    if (!title.isEmpty()) dialog->setWindowTitle(title);
+
+    // The standard dialog's own place is the centre of the screen.
+    const QRect screen = ScreenRect();
+    QPoint pos(screen.left() + (screen.width() - dialog->width()) / 2,
+               screen.top() + (screen.height() - dialog->height()) / 2);
+    if (x >= 0) pos.setX(x);
+    if (y >= 0) pos.setY(y);
+    dialog->move(pos);
+
+    // Scaling to the screen's pixels per inch needs no step here: Qt lays out in device-independent pixels
+    // and fonts already follow the screen's resolution.
+
+    // Now the Dutch captions; the buttons keep the size they got for the English ones (the fixed width
+    // above, and the layout is fixed), so the row does not move.
+    for (QPushButton* button : row) button->setText(NlDutchCaption(button->text()));
+    return dialog;
+}
+
+int NlMessageDlgPos(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx, int x, int y) {
+    return Run(NlCreateDialog(msg, NlTitle(kind), kind, buttons, helpCtx, x, y));
+}
+
+int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx) {
+    auto dialog = NlCreateDialog(msg, NlTitle(kind), kind, buttons, helpCtx, -1, -1);
+    if (const QWidget* main = app::MainForm()) {
+        dialog->move(NlCenteredPosition(main->frameGeometry(), dialog->size(), ScreenRect()));
+    }
+    return Run(std::move(dialog));
+}
+
+int NlMessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx) {
+    if (NlCenterOnMainForm) return NlMessageDlgCentered(msg, kind, buttons, helpCtx);
+    return NlMessageDlgPos(msg, kind, buttons, helpCtx, -1, -1);
+}
+
+}  // namespace vornikel
