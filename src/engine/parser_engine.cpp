@@ -1,7 +1,9 @@
 #include "parser_engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "io_error.h"
 #include "safe_file.h"
@@ -19,19 +21,39 @@ constexpr std::array<bool, 256> kIsDelimiter = [] {
     return t;
 }();
 
-// Bytes the highlighter must look at one by one; all others are copied in runs. Delimiters end a word,
-// the apostrophe toggles strings, and each format adds the bytes it escapes.
+// How the highlighter treats each byte. Plain bytes only join the pending word and are copied in runs;
+// a simple delimiter ends the word and changes no state; everything else (comment and string
+// characters, bytes the format escapes) takes the full path.
+enum ByteClass : unsigned char { kPlain, kSimpleDelimiter, kOther };
 enum Mode { kHtml, kRtf, kRtfUtf8, kModes };
-constexpr std::array<std::array<bool, 256>, kModes> kSpecial = [] {
-    std::array<std::array<bool, 256>, kModes> t{};
+constexpr std::array<std::array<ByteClass, 256>, kModes> kClasses = [] {
+    std::array<std::array<ByteClass, 256>, kModes> t{};
     for (auto& row : t) {
-        row = kIsDelimiter;
-        row['\''] = true;
+        for (const char c : kDelimiters) row[static_cast<unsigned char>(c)] = kSimpleDelimiter;
+        for (const char c : std::string_view("'{}()/\\")) row[static_cast<unsigned char>(c)] = kOther;
     }
-    for (const char c : std::string_view("<>&")) t[kHtml][static_cast<unsigned char>(c)] = true;
-    for (int c = 0x80; c < 0x100; ++c) t[kRtfUtf8][c] = true;
+    for (const char c : std::string_view("<>&")) t[kHtml][static_cast<unsigned char>(c)] = kOther;
+    t[kHtml]['\\'] = kSimpleDelimiter;  // escaped in RTF only
+    for (int c = 0x80; c < 0x100; ++c) t[kRtfUtf8][c] = kOther;
     return t;
 }();
+
+// The delimiters that TrimWord removes from a word's end. A pending word is its core (bytes since the last
+// delimiter, none of them a delimiter) plus the delimiter that ended it, so it trims to its core exactly
+// when that delimiter is one of these, and otherwise keeps a delimiter no reserved word contains.
+constexpr bool IsTrimmedDelimiter(unsigned char c) noexcept { return c == ' ' || c == '.' || c == ';'; }
+
+// Makes room for `need` more bytes after the first `used` bytes of `s`; returns the new data pointer.
+// The output is written through plain local pointers: a member or a reference would have to be reloaded
+// after every byte stored, since a char store may alias anything.
+char* GrowOutput(std::string& s, std::size_t used, std::size_t need) {
+    s.resize(std::max(s.size() + s.size() / 2, used + need + 256));
+    return s.data();
+}
+
+// The most one byte of the line can add to the output: an escape, a comment opening and closing, a
+// reserved word's markup and a character beyond U+FFFF as two Unicode escapes.
+constexpr std::size_t kMaxStepOutput = 160;
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::uint32_t& cp) noexcept {
@@ -66,12 +88,47 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::uint32_t& cp)
     return len;
 }
 
-void AppendUnicodeEscape(std::uint32_t unit, std::string& out) {
-    // RTF's \u takes a signed 16-bit value; '?' is the stand-in for readers without Unicode.
-    const int value = static_cast<std::int16_t>(static_cast<std::uint16_t>(unit));
-    out += "\\u";
-    out += std::to_string(value);
-    out += '?';
+// Writes `unit` as RTF's \\u escape at `out`, returns the bytes written. \\u takes a signed 16-bit
+// value; '?' is the stand-in for readers without Unicode.
+std::size_t PutUnicodeEscape(std::uint32_t unit, char* out) noexcept {
+    char* p = out;
+    int value = static_cast<std::int16_t>(static_cast<std::uint16_t>(unit));
+    *p++ = '\\';
+    *p++ = 'u';
+    if (value < 0) {
+        *p++ = '-';
+        value = -value;
+    }
+    char digits[8];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (k > 0) *p++ = digits[--k];
+    *p++ = '?';
+    return static_cast<std::size_t>(p - out);
+}
+
+// Writes the character that starts at s[i] as RTF Unicode escapes, moves i to its last byte, returns
+// the bytes written. A byte that starts no valid sequence is kept as the code page's character.
+std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept {
+    std::uint32_t cp = 0;
+    const std::size_t len = Utf8SequenceAt(s, i, cp);
+    if (len == 0) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        out[0] = '\\';
+        out[1] = '\'';
+        out[2] = kHex[c >> 4];
+        out[3] = kHex[c & 15];
+        return 4;
+    }
+    i += len - 1;
+    if (cp <= 0xFFFF) return PutUnicodeEscape(cp, out);
+    cp -= 0x10000;
+    const std::size_t high = PutUnicodeEscape(0xD800 + (cp >> 10), out);
+    return high + PutUnicodeEscape(0xDC00 + (cp & 0x3FF), out + high);
 }
 
 }  // namespace
@@ -102,121 +159,147 @@ void TParserEngine::ResetState() noexcept {
     InString = InLineComment = InBraceComment = InStarComment = false;
 }
 
-// A word has ended; it stands in `out` from `outStart` on and is `word` in the source. Outside strings
-// and comments (or at a comment's opening, where the caller has checked), a reserved word is made bold,
-// the delimiter that ended it included.
-void TParserEngine::WordEnd(std::string_view word, std::size_t outStart, std::string& out, bool checkFlags) {
-    if (checkFlags && (InString || InLineComment || InBraceComment || InStarComment)) return;
-    // The source word decides: an escaped byte adds '&' or '\', which no reserved word holds, so the
-    // escaped and the source word are reserved alike.
-    if (!index_.Contains(TrimmedWord(word))) return;
-    const auto& f = Fragments();
-    out.insert(outStart, f.boldOn);
-    out += f.boldOff;
-}
-
-void TParserEngine::AppendUtf8AsRtf(std::string_view s, std::size_t& i, std::string& out) const {
-    std::uint32_t cp = 0;
-    const std::size_t len = Utf8SequenceAt(s, i, cp);
-    if (len == 0) {
-        // Not UTF-8 after all: keep the byte, as the code page's character.
-        static constexpr char kHex[] = "0123456789abcdef";
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        out += "\\'";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-        return;
-    }
-    if (cp > 0xFFFF) {
-        cp -= 0x10000;
-        AppendUnicodeEscape(0xD800 + (cp >> 10), out);
-        AppendUnicodeEscape(0xDC00 + (cp & 0x3FF), out);
-    } else {
-        AppendUnicodeEscape(cp, out);
-    }
-    i += len - 1;
-}
-
 void TParserEngine::ParseString(std::string_view s, std::string& out) {
     out.clear();
+    AppendParsed(s, out);
+}
+
+// One pass over the line. The pending word is tracked by where it starts in the source and in the
+// output; when it ends outside strings and comments and is reserved, the bold markup is put around it
+// there, its delimiter included. Plain bytes are copied as they are scanned and simple delimiters skip
+// the full path: on Free Pascal's sources that took this loop from 12% to over half the speed of a plain
+// escaping copy.
+void TParserEngine::AppendParsed(std::string_view s, std::string& text) {
     const auto& f = Fragments();
     const Mode mode = !RtfOutput ? kHtml : (Utf8Source ? kRtfUtf8 : kRtf);
-    const auto& special = kSpecial[mode];
+    const auto& cls = kClasses[mode];
     const std::size_t n = s.size();
+    const char* const src = s.data();
+
+    std::size_t start = text.size();
+    char* base = text.data();
+    char* p = base + start;
+    char* limit = p;
+    const auto reserve = [&](std::size_t need) {
+        if (static_cast<std::size_t>(limit - p) < need) {
+            const auto used = static_cast<std::size_t>(p - base);
+            base = GrowOutput(text, used, need);
+            p = base + used;
+            limit = base + text.size();
+        }
+    };
+    const auto put = [&](std::string_view v) {
+        std::memcpy(p, v.data(), v.size());
+        p += v.size();
+    };
 
     InLineComment = false;
     InString = false;
-    std::size_t wordSrc = 0;  // where the pending word starts in the source
-    std::size_t wordOut = 0;  // and in the output
+    bool plainState = !InBraceComment && !InStarComment;  // no flag set: words may be reserved
+    std::size_t wordSrc = 0;      // where the pending word starts in the source
+    std::size_t wordOut = start;  // and in the output
+
+    // The pending word s[wordSrc, coreEnd) has ended; `trims` says the delimiter after it (if any) is one
+    // TrimWord removes, so that the word is reserved exactly when its core is.
+    const auto endWord = [&](std::size_t coreEnd, bool trims) {
+        if (plainState && trims && index_.Contains(std::string_view(src + wordSrc, coreEnd - wordSrc))) {
+            char* word = base + wordOut;
+            std::memmove(word + f.boldOn.size(), word, static_cast<std::size_t>(p - word));
+            std::memcpy(word, f.boldOn.data(), f.boldOn.size());
+            p += f.boldOn.size();
+            put(f.boldOff);
+        }
+    };
+    const auto outPos = [&] { return static_cast<std::size_t>(p - base); };
 
     std::size_t i = 0;
     while (i < n) {
-        // Bytes that only join the pending word are copied as one run.
-        std::size_t j = i;
-        while (j < n && !special[static_cast<unsigned char>(s[j])]) ++j;
-        if (j > i) {
-            out.append(s.data() + i, j - i);
-            i = j;
+        reserve(n - i + kMaxStepOutput);
+        unsigned char c = static_cast<unsigned char>(src[i]);
+        if (cls[c] == kPlain) {
+            do {
+                *p++ = static_cast<char>(c);
+                if (++i == n) break;
+                c = static_cast<unsigned char>(src[i]);
+            } while (cls[c] == kPlain);
             if (i == n) {
-                WordEnd(s.substr(wordSrc), wordOut, out, true);
+                endWord(n, true);
                 break;
             }
         }
+        if (cls[c] == kSimpleDelimiter) {
+            *p++ = static_cast<char>(c);
+            if (i > wordSrc) endWord(i, IsTrimmedDelimiter(c));
+            // Delimiters that follow (indentation, mostly) each end an empty word: nothing to look up.
+            while (++i < n && cls[static_cast<unsigned char>(src[i])] == kSimpleDelimiter) *p++ = src[i];
+            wordSrc = i;
+            wordOut = outPos();
+            continue;
+        }
 
-        const unsigned char c = static_cast<unsigned char>(s[i]);
         const bool inComment = InLineComment || InBraceComment || InStarComment;
-        if (c == '\'' && !inComment) InString = !InString;
+        if (c == '\'' && !inComment) {
+            InString = !InString;
+            plainState = !InString;
+        }
 
         // A comment opens: the pending word is closed first, so the opening characters lie inside the
         // comment markup. Comments do not nest: an opening inside one is plain comment text.
         if (!InString && !inComment) {
             const bool next = i + 1 < n;
             const bool brace = c == '{';
-            const bool star = c == '(' && next && s[i + 1] == '*';
-            const bool line = c == '/' && next && s[i + 1] == '/';
+            const bool star = c == '(' && next && src[i + 1] == '*';
+            const bool line = c == '/' && next && src[i + 1] == '/';
             if (brace || star || line) {
-                if (brace) InBraceComment = true;
-                if (star) InStarComment = true;
-                if (line) InLineComment = true;
-                WordEnd(s.substr(wordSrc, i - wordSrc), wordOut, out, false);
-                out += f.commOn;
+                endWord(i, true);
+                InBraceComment = brace;
+                InStarComment = star;
+                InLineComment = line;
+                plainState = false;
+                put(f.commOn);
                 wordSrc = i;
-                wordOut = out.size();
+                wordOut = outPos();
             }
         }
 
         if (mode == kHtml) {
             switch (c) {
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '&': out += "&amp;"; break;
-                default: out += static_cast<char>(c);
+                case '<': put("&lt;"); break;
+                case '>': put("&gt;"); break;
+                case '&': put("&amp;"); break;
+                default: *p++ = static_cast<char>(c);
             }
         } else if (mode == kRtfUtf8 && c >= 0x80) {
-            AppendUtf8AsRtf(s, i, out);  // moves i to the sequence's last byte
+            p += PutUtf8AsRtf(s, i, p);  // moves i to the character's last byte
         } else {
-            if (c == '\\' || c == '{' || c == '}') out += '\\';
-            out += static_cast<char>(c);
+            if (c == '\\' || c == '{' || c == '}') *p++ = '\\';
+            *p++ = static_cast<char>(c);
         }
 
-        if (kIsDelimiter[c] || i + 1 == n) {
-            WordEnd(s.substr(wordSrc, i + 1 - wordSrc), wordOut, out, true);
+        if (kIsDelimiter[c]) {
+            endWord(i, IsTrimmedDelimiter(c));
             wordSrc = i + 1;
-            wordOut = out.size();
+            wordOut = outPos();
+        } else if (i + 1 == n) {
+            endWord(n, true);
         }
 
         if (!InString && ((InBraceComment && c == '}') ||
-                          (InStarComment && c == ')' && i > 0 && s[i - 1] == '*'))) {
-            out += f.commOff;
+                          (InStarComment && c == ')' && i > 0 && src[i - 1] == '*'))) {
+            put(f.commOff);
             InBraceComment = InStarComment = false;
+            plainState = true;
+            wordOut = outPos();
         }
         ++i;
     }
 
     if (InLineComment) {
         InLineComment = false;
-        out += f.commOff;
+        reserve(kMaxStepOutput);
+        put(f.commOff);
     }
+    text.resize(outPos());
 }
 
 std::string TParserEngine::OutputNameFor(const std::string& sourceName, bool rtf) {
@@ -233,11 +316,9 @@ void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
     std::string& buf = sink.Buffer();
     buf += f.textStart;
     if (RtfOutput) buf += ' ';
-    std::string line;
     std::string_view src;
     while (reader.NextLine(src)) {
-        ParseString(src, line);
-        buf += line;
+        AppendParsed(src, buf);
         buf += f.newLine;
         buf += "\r\n";
         sink.Flushed();

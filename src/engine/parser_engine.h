@@ -84,8 +84,8 @@ private:
     template <class Sink>
     void WriteDocument(class SourceReader& reader, Sink& sink);
 
-    void WordEnd(std::string_view word, std::size_t outStart, std::string& out, bool checkFlags);
-    void AppendUtf8AsRtf(std::string_view line, std::size_t& i, std::string& out) const;
+    // Appends the highlighted line to `out` (ParseString's work, without clearing).
+    void AppendParsed(std::string_view line, std::string& out);
 
     ReservedWordIndex index_;
 };

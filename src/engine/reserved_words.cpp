@@ -71,14 +71,14 @@ ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
         } else {
             longWords_[w.size()].emplace_back(folded, w.size());
         }
+        firstLetters_[w.size()] |= 1u << (folded[0] - 'a');
         ++count_;
     }
     for (auto& bucket : packed_) std::sort(bucket.begin(), bucket.end());
 }
 
-bool ReservedWordIndex::Contains(std::string_view w) const noexcept {
+bool ReservedWordIndex::Lookup(std::string_view w) const noexcept {
     const std::size_t n = w.size();
-    if (n == 0 || n > kMaxLen) return false;
     char folded[kMaxLen];
     if (!FoldLetters(w, folded)) return false;
     if (n <= 8) {

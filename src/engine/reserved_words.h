@@ -29,11 +29,21 @@ public:
     explicit ReservedWordIndex(const std::vector<std::string>& words);
 
     // True when `word` (already trimmed) equals an entry, ASCII letters folded, nothing else folded.
-    bool Contains(std::string_view word) const noexcept;
+    // Most words of a source are rejected here by their length and first letter alone.
+    bool Contains(std::string_view word) const noexcept {
+        if (word.size() - 1 >= kMaxLen) return false;  // also the empty word
+        const unsigned first = (static_cast<unsigned char>(word[0]) | 0x20u) - 'a';
+        if (first >= 26 || !((firstLetters_[word.size()] >> first) & 1u)) return false;
+        return Lookup(word);
+    }
     bool Empty() const noexcept { return count_ == 0; }
 
 private:
+    bool Lookup(std::string_view word) const noexcept;
+
     static constexpr std::size_t kMaxLen = 16;
+    // Per length, a bit for each first letter that some entry of that length has.
+    std::array<std::uint32_t, kMaxLen + 1> firstLetters_{};
     // Words of up to 8 bytes, packed little-endian into one integer, per length.
     std::array<std::vector<std::uint64_t>, 9> packed_;
     // Longer words, per length, lower case.

@@ -1,0 +1,138 @@
+// The highlighter against a plain model of the same rules, written for clarity rather than speed:
+// a pending-word buffer of escaped bytes, the word trimmed and compared with every table entry. Random
+// lines built from the characters that matter must come out identical in every format.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "parser_engine.h"
+#include "reserved_words.h"
+
+namespace vornikel {
+namespace {
+
+class Model {
+public:
+    bool rtf = false;
+    bool utf8 = false;
+    bool inString = false, inLine = false, inBrace = false, inStar = false;
+
+    std::string Line(const std::string& s) {
+        const auto& f = markup::ForFormat(rtf, utf8);
+        inLine = inString = false;
+        std::string line, word;
+        const std::size_t n = s.size();
+        const auto anyFlag = [&] { return inString || inLine || inBrace || inStar; };
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c == '\'' && !inLine && !inBrace && !inStar) inString = !inString;
+            const bool opensBlock = !anyFlag() && (c == '{' || (c == '(' && i + 1 < n && s[i + 1] == '*'));
+            const bool opensLine = !anyFlag() && c == '/' && i + 1 < n && s[i + 1] == '/';
+            if (opensBlock || opensLine) {
+                if (opensBlock) (c == '{' ? inBrace : inStar) = true;
+                if (opensLine) inLine = true;
+                if (Reserved(word)) word = std::string(f.boldOn) + word + std::string(f.boldOff);
+                line += word;
+                line += f.commOn;
+                word.clear();
+            }
+            if (!rtf) {
+                word += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, static_cast<char>(c));
+            } else if (utf8 && c >= 0x80) {
+                word += Utf8Escape(s, i);
+            } else {
+                if (c == '\\' || c == '{' || c == '}') word += '\\';
+                word += static_cast<char>(c);
+            }
+            if (TParserEngine::IsSpace(c) || i + 1 == n) {
+                if (!anyFlag() && Reserved(word)) word = std::string(f.boldOn) + word + std::string(f.boldOff);
+                line += word;
+                word.clear();
+            }
+            if (!inString && ((inBrace && c == '}') || (inStar && c == ')' && i > 0 && s[i - 1] == '*'))) {
+                line += f.commOff;
+                inBrace = inStar = false;
+            }
+        }
+        if (inLine) {
+            inLine = false;
+            line += f.commOff;
+        }
+        return line;
+    }
+
+private:
+    static bool Reserved(std::string word) {
+        TrimWord(word);
+        for (const std::string_view entry : ReservedWords()) {
+            if (entry.size() != word.size()) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < word.size() && same; ++k) {
+                char w = word[k];
+                if (w >= 'A' && w <= 'Z') w = static_cast<char>(w + 32);
+                same = w == entry[k];
+            }
+            if (same) return true;
+        }
+        return false;
+    }
+
+    // A valid UTF-8 sequence becomes \uN? (two of them beyond U+FFFF); any other byte \'hh.
+    static std::string Utf8Escape(const std::string& s, std::size_t& i) {
+        const auto u = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+        const unsigned char c = u(0);
+        std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        std::uint32_t cp = c & (len == 2 ? 0x1Fu : len == 3 ? 0x0Fu : 0x07u);
+        bool valid = c >= 0xC2 && c <= 0xF4 && i + len <= s.size();
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            valid = (u(k) & 0xC0) == 0x80;
+            cp = (cp << 6) | (u(k) & 0x3Fu);
+        }
+        const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && cp >= minimum[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!valid) {
+            static const char* hex = "0123456789abcdef";
+            return std::string("\\'") + hex[c >> 4] + hex[c & 15];
+        }
+        i += len - 1;
+        const auto esc = [](std::uint32_t unit) {
+            return "\\u" + std::to_string(static_cast<std::int16_t>(static_cast<std::uint16_t>(unit))) + "?";
+        };
+        if (cp < 0x10000) return esc(cp);
+        cp -= 0x10000;
+        return esc(0xD800 + (cp >> 10)) + esc(0xDC00 + (cp & 0x3FF));
+    }
+};
+
+TEST(ReferenceModel, RandomLinesMatchInEveryFormat) {
+    static const char* const kPieces[] = {
+        "begin", "END", "end;", "end.", "x.", "of;", " ", "  ", "\t", "{", "}", "(*", "*)", "(", ")", "*",
+        "//", "/", "'", "x", "If", "<", ">", "&", "\\", ";", ".", "[", "]", ",", ":=", "\xe9", "\xc3\xa9",
+        "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "\xbf", "\xe0", "\xed", "\xf4\x90", "1", "procedure", "\x1a", "do", "nil", "\xc3"};
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 40);
+    for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
+        TParserEngine engine;
+        engine.MaakPascalLijst();
+        engine.RtfOutput = rtf;
+        engine.Utf8Source = utf8;
+        Model model;
+        model.rtf = rtf;
+        model.utf8 = utf8;
+        std::string out;
+        for (int n = 0; n < 20000; ++n) {
+            std::string line;
+            for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
+            engine.ParseString(line, out);
+            ASSERT_EQ(out, model.Line(line)) << "line " << n << ": " << testing::PrintToString(line);
+            ASSERT_EQ(engine.InBraceComment, model.inBrace);
+            ASSERT_EQ(engine.InStarComment, model.inStar);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vornikel
