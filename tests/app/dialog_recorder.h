@@ -1,0 +1,34 @@
+// Answers the modal dialogs that come up while it lives and records what each one showed.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+namespace vornikel::test {
+
+struct ShownDialog {
+    QString title;
+    QString text;
+    QStringList buttons;  // captions, in the row's order
+    bool errorIcon = false;  // the top-level error box's critical icon
+    QString objectName;
+};
+
+class DialogRecorder : public QObject {
+public:
+    // `answer`: the objectName of the button to press in our dialogs ("OK" when empty, else the first).
+    explicit DialogRecorder(QString answer = {});
+
+    std::vector<ShownDialog> dialogs;
+
+private:
+    void Poll();
+    QTimer timer_;
+    QString answer_;
+};
+
+}  // namespace vornikel::test

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QTemporaryDir>
+
+#include "file_lister.h"
+#include "io_error.h"
+
+namespace vornikel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileMask, Matches) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.pas;*.dpr", "unit1.pas", true},
+        {"*.pas;*.dpr", "project.dpr", true},
+        {"*.pas;*.dpr", "form.dfm", false},
+        {"*.pas;*.dpr", "UNIT1.PAS", true},  // letters without regard to case
+        {"*.pas;*.dpr", "unit1.pas.rtf", false},
+        {"*.pas;*.dpr", "pas", false},
+        {"*.pas;*.dpr", ".pas", true},
+        {"*.pas;*.dpr;*.dfm", "form.dfm", true},
+        {"*.txt", "notes.txt", true},
+        {"*.*", "Makefile", true},  // every file, names without a dot too
+        {"*.*", ".hidden", true},
+        {"a?c.pas", "abc.pas", true},
+        {"a?c.pas", "ac.pas", false},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b*", "xxbxxaxx", false},
+        {" *.pas ; *.inc", "x.inc", true},  // blanks around patterns
+        {"", "x.pas", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " / " + c.name);
+        EXPECT_EQ(FileMask(c.mask).Matches(c.name), c.match);
+    }
+}
+
+TEST(NameLess, LettersWithoutRegardToCaseThenBytes) {
+    EXPECT_TRUE(NameLess("apple.pas", "Banana.pas"));
+    EXPECT_TRUE(NameLess("B.pas", "b.pas"));  // a tie of letters is broken by the bytes
+    EXPECT_FALSE(NameLess("b.pas", "B.pas"));
+    EXPECT_TRUE(NameLess("a.pas", "a.pas.rtf"));
+    EXPECT_TRUE(NameLess("a_b", "a_c"));
+    EXPECT_FALSE(NameLess("same", "same"));
+}
+
+class FileListerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp_.isValid()); }
+    std::string Dir() const { return tmp_.path().toStdString(); }
+    void Touch(const std::string& name) { std::ofstream(fs::path(Dir()) / name) << "x"; }
+    QTemporaryDir tmp_;
+};
+
+TEST_F(FileListerTest, RegularFilesOnlyMatchingAndSorted) {
+    for (const char* name : {"b.pas", "A.pas", ".hidden.pas", "readonly.pas", "c.txt", "Main.DPR"}) Touch(name);
+    ::chmod((fs::path(Dir()) / "readonly.pas").c_str(), 0444);
+    fs::create_directory(fs::path(Dir()) / "dir.pas");
+    ASSERT_EQ(::mkfifo((fs::path(Dir()) / "pipe.pas").c_str(), 0644), 0);
+    fs::create_symlink("b.pas", fs::path(Dir()) / "link.pas");
+    fs::create_symlink("dir.pas", fs::path(Dir()) / "dirlink.pas");
+    fs::create_symlink("missing", fs::path(Dir()) / "dangling.pas");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = (fs::path(Dir()) / "sock.pas").string();
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    sockPath.copy(addr.sun_path, sockPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    EXPECT_EQ(ListFiles(Dir(), FileMask("*.pas;*.dpr")),
+              (std::vector<std::string>{".hidden.pas", "A.pas", "b.pas", "link.pas", "Main.DPR", "readonly.pas"}));
+    EXPECT_EQ(ListFiles(Dir(), FileMask("*.txt")), std::vector<std::string>{"c.txt"});
+    ::close(sock);
+}
+
+TEST_F(FileListerTest, SubdirectoriesWithoutHiddenOnes) {
+    for (const char* name : {"src", "Docs", ".git", "a b"}) fs::create_directory(fs::path(Dir()) / name);
+    Touch("file");
+    fs::create_symlink("src", fs::path(Dir()) / "srclink");
+    EXPECT_EQ(ListSubdirectories(Dir()), (std::vector<std::string>{"a b", "Docs", "src", "srclink"}));
+}
+
+TEST_F(FileListerTest, UnreadableDirectoryThrowsWithItsName) {
+    const std::string missing = Dir() + "/missing";
+    try {
+        ListFiles(missing, FileMask());
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Path(), missing);
+        EXPECT_EQ(e.Error(), ENOENT);
+    }
+    Touch("plain");
+    EXPECT_THROW(ListSubdirectories(Dir() + "/plain"), IoError);
+}
+
+}  // namespace
+}  // namespace vornikel::app

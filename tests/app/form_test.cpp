@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Misc.h"
+#include "dialog_recorder.h"
+#include "parser_engine.h"
+#include "uparser.h"
+
+namespace vornikel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DialogRecorder;
+
+constexpr char kSourceA[] = "unit A;\r\ninterface\r\nend.\r\n";
+constexpr char kSourceB[] = "program B; { b }\r\nbegin\r\nend.\r\n";
+constexpr char kNotText[] = "program C;\a\r\n";
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A temporary directory as the process's current directory, a form showing it, a recorder that answers
+// every dialog, and a desktop that only notes what it was asked to open.
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        oldCwd_ = fs::current_path();
+        dir_ = fs::canonical(tmp_.path().toStdString());
+        fs::current_path(dir_);
+        SetShellOpenHandler([this](const QUrl& url) {
+            opened_.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        form_.reset();
+        SetShellOpenHandler({});
+        fs::current_path(oldCwd_);
+    }
+
+    void Write(const std::string& name, std::string_view bytes) {
+        std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    TForm1& Form() {
+        if (!form_) form_ = std::make_unique<TForm1>();
+        return *form_;
+    }
+    QStringList Entries() {
+        QStringList entries;
+        const QAbstractItemModel* model = Form().FileListBox1->model();
+        for (int i = 0; i < model->rowCount(); ++i) entries << model->index(i, 0).data().toString();
+        return entries;
+    }
+    std::vector<int> SelectedRows() {
+        std::vector<int> rows;
+        for (const QModelIndex& i : Form().FileListBox1->selectionModel()->selectedRows()) rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    void Select(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = Form().FileListBox1->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            selection->select(Form().FileListBox1->model()->index(row, 0), QItemSelectionModel::Select);
+        }
+    }
+    void ChooseFilter(int index) {
+        Form().FilterComboBox1->setCurrentIndex(index);
+        emit Form().FilterComboBox1->activated(index);
+    }
+    void ActivateDirectory(const QString& text) {
+        const auto items = Form().DirectoryListBox1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        emit Form().DirectoryListBox1->itemActivated(items.front(), 0);
+        QCoreApplication::processEvents();  // the change is queued after the view's event
+    }
+    bool InPreview() {
+        TForm1& f = Form();
+        const bool preview = !f.RichEdit1->isHidden() && !f.CloseBtn->isHidden();
+        const bool selection = !f.ParseRtfBtn->isHidden() && !f.ParseHtmlBtn->isHidden() &&
+                               !f.FileListBox1->isHidden() && !f.DirectoryListBox1->isHidden() &&
+                               !f.DriveComboBox1->isHidden() && !f.FilterComboBox1->isHidden();
+        EXPECT_NE(preview, selection) << "controls of both modes shown or hidden together";
+        return preview;
+    }
+    bool ButtonsEnabled() {
+        EXPECT_EQ(Form().ParseRtfBtn->isEnabled(), Form().ParseHtmlBtn->isEnabled());
+        return Form().ParseRtfBtn->isEnabled();
+    }
+
+    QTemporaryDir tmp_;
+    fs::path oldCwd_;
+    fs::path dir_;
+    std::vector<QUrl> opened_;
+    DialogRecorder dialogs_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(FormTest, DesignControls) {
+    TForm1& f = Form();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Vornikel"));
+    for (const char* name : {"ParseRtfBtn", "RichEdit1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
+                             "CloseBtn", "FilterComboBox1", "ParseHtmlBtn"}) {
+        EXPECT_NE(f.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    }
+    EXPECT_EQ(f.ParseRtfBtn->text(), QStringLiteral("Pas -> RTF"));
+    EXPECT_EQ(f.ParseHtmlBtn->text(), QStringLiteral("Pas -> HTML"));
+    EXPECT_EQ(f.CloseBtn->text(), QStringLiteral("Voorbeelvenster sluiten"));
+    for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
+        EXPECT_EQ(b->font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(b->font().pixelSize(), 16);
+        EXPECT_TRUE(b->font().bold());
+        EXPECT_EQ(b->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+    }
+    QStringList filters;
+    for (int i = 0; i < f.FilterComboBox1->count(); ++i) filters << f.FilterComboBox1->itemText(i);
+    EXPECT_EQ(filters, (QStringList{"Delphi units en projects (*.pas; *.dpr)",
+                                    "Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "Text bestanden (*.txt)",
+                                    "Alle bestanden (*.*)"}));
+    EXPECT_EQ(f.FilterComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(f.RichEdit1->isReadOnly());
+    EXPECT_EQ(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(f.FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // Tab order of the design, following the chain from the first control.
+    QStringList order;
+    QWidget* w = f.ParseRtfBtn;
+    for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
+        while (w->focusPolicy() == Qt::NoFocus || w->objectName().isEmpty()) w = w->nextInFocusChain();
+        order << w->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"ParseRtfBtn", "RichEdit1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
+                                  "CloseBtn", "FilterComboBox1", "ParseHtmlBtn"}));
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+TEST_F(FormTest, FormResizeLaysOutExactly) {
+    struct Case {
+        int w, h;
+        int treeWidth, listLeft, wide, htmlTop, rtfTop, selectorTop, listHeight, richHeight;
+    };
+    const Case cases[] = {
+        {556, 480, 262, 285, 539, 447, 417, 390, 374, 401},
+        {656, 480, 312, 335, 639, 447, 417, 390, 374, 401},  // 100 wider: columns +50, buttons +100
+        {557, 600, 263, 286, 541, 567, 537, 510, 494, 521},  // odd width: the half is truncated
+        {1200, 900, 584, 607, 1183, 867, 837, 810, 794, 821},
+    };
+    TForm1& f = Form();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        f.resize(c.w, c.h);
+        f.FormResize();
+        EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, c.treeWidth, c.listHeight));
+        EXPECT_EQ(f.FileListBox1->geometry(), QRect(c.listLeft, 8, c.treeWidth, c.listHeight));
+        EXPECT_EQ(f.DriveComboBox1->geometry(), QRect(8, c.selectorTop, c.treeWidth, 19));
+        EXPECT_EQ(f.FilterComboBox1->geometry(), QRect(c.listLeft, c.selectorTop, c.treeWidth, 21));
+        EXPECT_EQ(f.RichEdit1->geometry(), QRect(8, 8, c.wide, c.richHeight));
+        EXPECT_EQ(f.ParseRtfBtn->geometry(), QRect(8, c.rtfTop, c.wide, 25));
+        EXPECT_EQ(f.ParseHtmlBtn->geometry(), QRect(8, c.htmlTop, c.wide, 25));
+        // The close button covers both conversion buttons and their gap exactly.
+        EXPECT_EQ(f.CloseBtn->geometry(), f.ParseRtfBtn->geometry().united(f.ParseHtmlBtn->geometry()));
+    }
+}
+
+TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
+    TForm1& f = Form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.resize(700, 500);
+    QTRY_COMPARE(f.ParseHtmlBtn->y(), 500 - 25 - 8);
+    EXPECT_EQ(f.ParseHtmlBtn->width(), (700 - 31) / 2 * 2 + 15);
+}
+
+TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
+    Write("notes.txt", "text\r\n");
+    Write("form.dfm", "object F: TF\r\nend\r\n");
+    EXPECT_TRUE(Entries().isEmpty());
+    EXPECT_FALSE(ButtonsEnabled());  // nothing matches the first filter
+
+    struct Step {
+        int filter;
+        QStringList entries;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {1, {"form.dfm"}, true},
+        {3, {"form.dfm", "notes.txt"}, true},
+        {2, {"notes.txt"}, true},
+        {0, {}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.filter);
+        ChooseFilter(s.filter);
+        EXPECT_EQ(Entries(), s.entries);
+        EXPECT_EQ(ButtonsEnabled(), s.enabled);
+        if (s.enabled) {
+            EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+        }
+    }
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+TEST_F(FormTest, ChoosingTheSameFilterAddsTheFirstEntryToTheSelection) {
+    for (const char* name : {"a.pas", "b.pas", "c.pas"}) Write(name, kSourceA);
+    Select({2});
+    ChooseFilter(0);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+}
+
+TEST_F(FormTest, ChangingDirectorySelectsExactlyTheFirstFile) {
+    fs::create_directory(dir_ / "sub");
+    fs::create_directory(dir_ / "sub" / "x.pas");  // a directory is no entry of the file list
+    for (const char* name : {"sub/z.pas", "sub/b.pas", "sub/A.pas", "sub/.hidden.pas", "sub/readme.txt"}) {
+        Write(name, kSourceA);
+    }
+    fs::permissions(dir_ / "sub" / "b.pas", fs::perms::owner_read);
+    Write("top.pas", kSourceA);
+    Write("top2.pas", kSourceA);
+    Select({0, 1});
+
+    ActivateDirectory(QStringLiteral("sub"));
+    EXPECT_EQ(Form().Directory(), (dir_ / "sub").string());
+    EXPECT_EQ(fs::current_path(), dir_ / "sub");
+    EXPECT_EQ(Entries(), (QStringList{".hidden.pas", "A.pas", "b.pas", "z.pas"}));
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    EXPECT_TRUE(ButtonsEnabled());
+
+    // And back up through the tree's path.
+    ActivateDirectory(QString::fromStdString(dir_.filename().string()));
+    EXPECT_EQ(fs::current_path(), dir_);
+    EXPECT_EQ(Entries(), (QStringList{"top.pas", "top2.pas"}));
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+TEST_F(FormTest, ChoosingAVolumeGoesToTheDirectoryLastShownOnIt) {
+    fs::create_directory(dir_ / "sub");
+    Write("sub/a.pas", kSourceA);
+    TForm1& f = Form();
+    ASSERT_GT(f.DriveComboBox1->count(), 0);
+    ActivateDirectory(QStringLiteral("sub"));
+    const int volume = f.DriveComboBox1->currentIndex();
+    ASSERT_GE(volume, 0);
+    const std::string root = f.DriveComboBox1->itemData(volume).toByteArray().toStdString();
+    EXPECT_EQ((dir_ / "sub").string().rfind(root, 0), 0u) << root;
+
+    emit f.DriveComboBox1->activated(volume);
+    EXPECT_EQ(f.Directory(), (dir_ / "sub").string());
+    EXPECT_EQ(Entries(), QStringList{"a.pas"});
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+}
+
+TEST_F(FormTest, DirectoryThatCannotBeEnteredIsReported) {
+    fs::create_directory(dir_ / "gone");
+    Write("a.pas", kSourceA);
+    Form();
+    fs::remove(dir_ / "gone");
+    ActivateDirectory(QStringLiteral("gone"));
+
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    const auto& box = dialogs_.dialogs[0];
+    EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
+    EXPECT_TRUE(box.errorIcon);
+    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": " + std::strerror(ENOENT)));
+    // Nothing changed, and the window goes on.
+    EXPECT_EQ(Form().Directory(), dir_.string());
+    EXPECT_EQ(Entries(), QStringList{"a.pas"});
+    Form().ParseRtfBtn->click();
+    EXPECT_TRUE(InPreview());
+}
+
+TEST_F(FormTest, ShownDirectoryRemoved) {
+    fs::create_directory(dir_ / "sub");
+    Write("sub/a.pas", kSourceA);
+    ActivateDirectory(QStringLiteral("sub"));
+    ASSERT_EQ(Entries(), QStringList{"a.pas"});
+    fs::remove_all(dir_ / "sub");
+
+    // A run finds the file gone: the not-text message, then there is nothing to show.
+    Form().ParseRtfBtn->click();
+    ASSERT_EQ(dialogs_.dialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.dialogs[0].text, QStringLiteral("\"a.pas\"\nis geen ASCII bestand."));
+    EXPECT_EQ(dialogs_.dialogs[1].text, QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."));
+
+    // Refilling the list reports the directory and empties the list.
+    ChooseFilter(3);
+    ASSERT_EQ(dialogs_.dialogs.size(), 3u);
+    EXPECT_EQ(dialogs_.dialogs[2].title, QStringLiteral("Vornikel"));
+    EXPECT_TRUE(Entries().isEmpty());
+    EXPECT_FALSE(ButtonsEnabled());
+
+    ActivateDirectory(QString::fromStdString(dir_.filename().string()));
+    EXPECT_EQ(fs::current_path(), dir_);
+}
+
+TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
+    Write("a.pas", kSourceA);
+    Write("b.pas", kSourceB);
+    Select({1});
+    Form().ParseRtfBtn->click();
+
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+    TParserEngine engine;
+    engine.MaakPascalLijst();
+    engine.RtfOutput = true;
+    EXPECT_EQ(ReadAll(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
+    EXPECT_FALSE(fs::exists(dir_ / "a.pas.rtf"));
+    EXPECT_TRUE(InPreview());
+    EXPECT_TRUE(Form().RichEdit1->toPlainText().startsWith(QStringLiteral("program B; { b } \nbegin \nend. ")));
+
+    Form().CloseBtn->click();
+    EXPECT_FALSE(InPreview());
+    EXPECT_EQ(Entries(), (QStringList{"a.pas", "b.pas"}));
+    EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+}
+
+// Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
+// note, then the preview of b's document.
+TEST_F(FormTest, RunOverSeveralFilesInListOrder) {
+    Write("a.pas", kSourceA);
+    Write("b.pas", kSourceB);
+    Write("c.pas", kNotText);
+    Select({2, 1, 0});
+    Form().ParseRtfBtn->click();
+
+    ASSERT_EQ(dialogs_.dialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.dialogs[0].title, QStringLiteral("Fout"));
+    EXPECT_EQ(dialogs_.dialogs[0].text, QStringLiteral("\"c.pas\"\nis geen ASCII bestand."));
+    EXPECT_EQ(dialogs_.dialogs[0].buttons, QStringList{"OK"});
+    EXPECT_EQ(dialogs_.dialogs[1].title, QStringLiteral("Informatie"));
+    EXPECT_EQ(dialogs_.dialogs[1].text,
+              QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"));
+    EXPECT_EQ(dialogs_.dialogs[1].buttons, QStringList{"OK"});
+
+    EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
+    EXPECT_TRUE(fs::exists(dir_ / "b.pas.rtf"));
+    EXPECT_FALSE(fs::exists(dir_ / "c.pas.rtf"));
+    EXPECT_TRUE(InPreview());
+    EXPECT_TRUE(Form().RichEdit1->toPlainText().startsWith(QStringLiteral("program B;")));
+}
+
+TEST_F(FormTest, HtmlRunHandsTheLastDocumentToTheDesktop) {
+    Write("a.pas", kSourceA);
+    Write("a.pas.htm", "older document");
+    Write("b.pas", kSourceB);
+    Select({0, 1});
+    Form().ParseHtmlBtn->click();
+
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);  // the note that only the last is shown
+    EXPECT_EQ(dialogs_.dialogs[0].title, QStringLiteral("Informatie"));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString((dir_ / "b.pas.htm").string())));
+    EXPECT_EQ(ReadAll(dir_ / "a.pas.htm").rfind("<!DOCTYPE HTML", 0), 0u);  // replaced
+    EXPECT_FALSE(InPreview());
+}
+
+TEST_F(FormTest, NothingToShow) {
+    Write("a.pas", kSourceA);
+    Write("b.pas", kNotText);
+    struct Case {
+        const char* name;
+        std::initializer_list<int> rows;
+        QStringList texts;
+    };
+    const QString none = QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen.");
+    const Case cases[] = {
+        // Deselecting leaves the buttons as the last change event set them.
+        {"nothing selected", {}, {none}},
+        {"only a file that is not text", {1}, {QStringLiteral("\"b.pas\"\nis geen ASCII bestand."), none}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.dialogs.clear();
+        Select(c.rows);
+        ASSERT_TRUE(Form().ParseRtfBtn->isEnabled());
+        Form().ParseRtfBtn->click();
+        QStringList texts;
+        for (const auto& d : dialogs_.dialogs) {
+            EXPECT_EQ(d.title, QStringLiteral("Fout"));
+            texts << d.text;
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_FALSE(InPreview());
+    }
+}
+
+TEST_F(FormTest, IoFailureEndsTheRun) {
+    for (const char* name : {"a.pas", "b.pas", "c.pas"}) Write(name, kSourceA);
+    fs::create_directory(dir_ / "b.pas.rtf");  // no document can take its place (root ignores permissions)
+    Select({0, 1, 2});
+    Form().ParseRtfBtn->click();
+
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);  // no note, no preview
+    const auto& box = dialogs_.dialogs[0];
+    EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
+    EXPECT_TRUE(box.errorIcon);
+    EXPECT_EQ(box.buttons.size(), 1);
+    EXPECT_EQ(box.text, QStringLiteral("b.pas.rtf: ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
+    EXPECT_FALSE(fs::exists(dir_ / "c.pas.rtf"));
+    EXPECT_FALSE(InPreview());
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        EXPECT_NE(e.path().filename().string().rfind(".vornikel-", 0), 0u) << "temporary file left behind";
+    }
+
+    // The window goes on.
+    fs::remove(dir_ / "b.pas.rtf");
+    dialogs_.dialogs.clear();
+    Select({1});
+    Form().ParseRtfBtn->click();
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+    EXPECT_TRUE(InPreview());
+}
+
+}  // namespace
+}  // namespace vornikel
