@@ -1,0 +1,199 @@
+// ParseString over every line of a large Pascal input, in both formats, next to the fastest plain
+// escaping copy of the same lines (find the next byte to escape, copy the clean run, write the escape).
+// The copy is the limit: it does the least any highlighter must do, writing each byte once.
+//
+// Input: the file named by VORNIKEL_BENCH_INPUT, else up to 24 MiB of Free Pascal's sources from the
+// Debian package fpc-source, else generated Pascal text.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kDefaultInputBytes = 24u << 20;
+
+std::string ReadWhole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return std::move(s).str();
+}
+
+std::string FreePascalSources(const fs::path& root, std::size_t limit) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const auto ext = it->path().extension();
+        if (it->is_regular_file(ec) && (ext == ".pas" || ext == ".pp" || ext == ".inc")) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string all;
+    for (const auto& f : files) {
+        if (all.size() >= limit) break;
+        all += ReadWhole(f);
+    }
+    return all;
+}
+
+std::string GeneratedPascal(std::size_t limit) {
+    static constexpr std::string_view kBlock =
+        "{ Generated input: the kinds of line a unit is made of. }\n"
+        "procedure TForm1.Button1Click(Sender: TObject);\n"
+        "var\n  I: Integer; S: string;\n"
+        "begin\n"
+        "  for I := 0 to ListBox1.Items.Count - 1 do // every entry\n"
+        "    if (I mod 2 = 0) and (S <> 'a < b & c') then\n"
+        "      S := S + IntToStr(I) + ';'; (* keep going *)\n"
+        "end;\n\n";
+    std::string s;
+    while (s.size() < limit) s += kBlock;
+    return s;
+}
+
+struct Input {
+    std::string bytes;
+    std::vector<std::string_view> lines;
+};
+
+// Split as the engine's reader does: CR LF, CR and LF each end a line; byte 26 ends the input.
+const Input& TheInput() {
+    static const Input input = [] {
+        Input in;
+        if (const char* path = std::getenv("VORNIKEL_BENCH_INPUT"); path && *path) {
+            in.bytes = ReadWhole(path);
+        } else if (fs::is_directory("/usr/share/fpcsrc")) {
+            in.bytes = FreePascalSources("/usr/share/fpcsrc", kDefaultInputBytes);
+        } else {
+            in.bytes = GeneratedPascal(kDefaultInputBytes);
+        }
+        std::string_view s = in.bytes;
+        if (const auto eof = s.find('\x1a'); eof != std::string_view::npos) s = s.substr(0, eof);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] != '\r' && s[i] != '\n') continue;
+            in.lines.push_back(s.substr(start, i - start));
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        if (start < s.size()) in.lines.push_back(s.substr(start));
+        return in;
+    }();
+    return input;
+}
+
+std::size_t LineBytes(const Input& in) {
+    std::size_t n = 0;
+    for (auto l : in.lines) n += l.size();
+    return n;
+}
+
+// The escapes of each format, as the documents write them.
+struct Escapes {
+    std::array<bool, 256> special{};
+    std::array<std::string_view, 256> replacement{};
+};
+
+constexpr Escapes MakeEscapes(bool rtf) {
+    Escapes e;
+    if (rtf) {
+        e.special['\\'] = e.special['{'] = e.special['}'] = true;
+        e.replacement['\\'] = "\\\\";
+        e.replacement['{'] = "\\{";
+        e.replacement['}'] = "\\}";
+    } else {
+        e.special['<'] = e.special['>'] = e.special['&'] = true;
+        e.replacement['<'] = "&lt;";
+        e.replacement['>'] = "&gt;";
+        e.replacement['&'] = "&amp;";
+    }
+    return e;
+}
+
+constexpr Escapes kEscapes[2] = {MakeEscapes(false), MakeEscapes(true)};
+
+void EscapeCopy(std::string_view s, const Escapes& e, std::string& out) {
+    out.clear();
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && !e.special[static_cast<unsigned char>(s[j])]) ++j;
+        out.append(s.data() + i, j - i);
+        if (j == n) break;
+        out += e.replacement[static_cast<unsigned char>(s[j])];
+        i = j + 1;
+    }
+}
+
+void BM_ParseString(benchmark::State& state) {
+    const Input& in = TheInput();
+    vornikel::TParserEngine engine;
+    engine.MaakPascalLijst();
+    engine.RtfOutput = state.range(0) != 0;
+    std::string out;
+    std::size_t produced = 0;
+    for (auto _ : state) {
+        engine.ResetState();
+        for (const auto line : in.lines) {
+            engine.ParseString(line, out);
+            produced += out.size();
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
+    state.SetLabel(engine.RtfOutput ? "rtf" : "html");
+    state.counters["out/in"] = static_cast<double>(produced) /
+                               static_cast<double>(state.iterations() * LineBytes(in));
+}
+
+void BM_EscapeCopy(benchmark::State& state) {
+    const Input& in = TheInput();
+    const Escapes& e = kEscapes[state.range(0) != 0];
+    std::string out;
+    std::size_t produced = 0;
+    for (auto _ : state) {
+        for (const auto line : in.lines) {
+            EscapeCopy(line, e, out);
+            produced += out.size();
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
+    state.SetLabel(state.range(0) != 0 ? "rtf" : "html");
+}
+
+// The whole document in memory: line splitting, line ends and the document's start and end included.
+// Run on slices of two sizes: equal speeds mean the cost grows with the input, not faster.
+void BM_ConvertText(benchmark::State& state) {
+    const Input& in = TheInput();
+    const std::string_view slice = std::string_view(in.bytes).substr(0, static_cast<std::size_t>(state.range(1)) << 20);
+    vornikel::TParserEngine engine;
+    engine.MaakPascalLijst();
+    engine.RtfOutput = state.range(0) != 0;
+    for (auto _ : state) benchmark::DoNotOptimize(engine.ConvertText(slice));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * slice.size()));
+    state.SetLabel(engine.RtfOutput ? "rtf" : "html");
+}
+
+BENCHMARK(BM_ParseString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Slices of 1 and 4 MiB (format, MiB).
+BENCHMARK(BM_ConvertText)->Args({0, 1})->Args({0, 4})->Args({1, 1})->Args({1, 4})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
