@@ -44,16 +44,21 @@ constexpr std::array<std::array<ByteClass, 256>, kModes> kClasses = [] {
 constexpr bool IsTrimmedDelimiter(unsigned char c) noexcept { return c == ' ' || c == '.' || c == ';'; }
 
 // Makes room for `need` more bytes after the first `used` bytes of `s`; returns the new data pointer.
-// The output is written through plain local pointers: a member or a reference would have to be reloaded
-// after every byte stored, since a char store may alias anything.
+// Capacity grows geometrically, but the size only by what is asked for, since resize() zero-fills: growing
+// the size with the buffer made every line clear half a document. The output is written through plain
+// local pointers: a member or a reference would be reloaded after every byte, as a char store may alias
+// anything.
 char* GrowOutput(std::string& s, std::size_t used, std::size_t need) {
-    s.resize(std::max(s.size() + s.size() / 2, used + need + 256));
+    const std::size_t want = used + need;
+    if (s.capacity() < want) s.reserve(std::max(want, s.capacity() * 2));
+    s.resize(want);
     return s.data();
 }
 
-// The most one byte of the line can add to the output: an escape, a comment opening and closing, a
-// reserved word's markup and a character beyond U+FFFF as two Unicode escapes.
-constexpr std::size_t kMaxStepOutput = 160;
+// The most one step of the highlighter writes besides the plain bytes: a reserved word's markup and a
+// comment opening (RTF: 39 + 20 + 2), or a character beyond U+FFFF as two escapes and a reserved word's
+// markup (18 + 39); rounded up with room to spare.
+constexpr std::size_t kMaxStepOutput = 96;
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::uint32_t& cp) noexcept {
