@@ -48,13 +48,17 @@ SLICE_SIZE=$(stat -c %s "$WORK/slice.pas")
 
 # ---- timing -------------------------------------------------------------------------------------------
 # run_timed RUNS CMD... : runs CMD RUNS times; sets CPU (best user+sys) and WALL (best elapsed) in seconds.
+# Exit statuses in OK_EXIT (default 0) count as success: vornikel-cli says 1 when it skipped files that
+# are not text, and Free Pascal's tree holds a few (empty files, generated code with control bytes).
 run_timed() {
     local runs=$1; shift
     CPU=""; WALL=""
     for ((r = 0; r < runs; r++)); do
-        "$TIME" -f '%e %U %S' -o "$WORK/t" "$@" >/dev/null 2>"$WORK/err" || {
-            cat "$WORK/err" >&2; die "failed: $*"; }
-        read -r e u s <"$WORK/t"
+        local rc=0
+        "$TIME" -f '%e %U %S' -o "$WORK/t" "$@" >/dev/null 2>"$WORK/err" || rc=$?
+        if [[ " ${OK_EXIT:-0} " != *" $rc "* ]]; then tail -n 5 "$WORK/err" >&2; die "failed ($rc): $*"; fi
+        # time puts "Command exited with non-zero status N" before the figures.
+        read -r e u s < <(tail -n 1 "$WORK/t")
         local c; c=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.3f", u + s }')
         if [[ -z $CPU ]] || awk -v a="$c" -v b="$CPU" 'BEGIN { exit !(a < b) }'; then CPU=$c; fi
         if [[ -z $WALL ]] || awk -v a="$e" -v b="$WALL" 'BEGIN { exit !(a < b) }'; then WALL=$e; fi
@@ -103,7 +107,7 @@ echo "Timing vornikel-cli on the tree ($TREE_FILES files) ..."
 BEST1=""; BEST2=""
 for ((r = 0; r < RUNS; r++)); do
     for j in 1 2; do
-        run_timed 1 "$CLI" --html -r -j "$j" --mask "$TREE_MASK" "$WORK/tree"
+        OK_EXIT="0 1" run_timed 1 "$CLI" --html -r -j "$j" --mask "$TREE_MASK" "$WORK/tree"
         if [[ $j == 1 ]]; then
             if [[ -z $BEST1 ]] || awk -v a="$WALL" -v b="$BEST1" 'BEGIN { exit !(a < b) }'; then BEST1=$WALL; CPU1=$CPU; fi
         else

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "io_error.h"
 #include "messages.h"
@@ -25,9 +26,27 @@ void Prepare(TParserEngine& engine, bool rtf) {
     engine.RtfOutput = rtf;
 }
 
+// Files that read a document an earlier file of the list writes, or write one that an earlier file reads
+// ("a.pas" and "a.pas.htm" under the mask "*"): on one thread they see the earlier file's effect, so in
+// parallel they wait until every earlier file is done. Names are compared as given.
+std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, bool rtf) {
+    std::vector<bool> waits(work.size());
+    std::unordered_set<std::string> sources;
+    std::unordered_set<std::string> documents;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (!work[i].failure.empty()) continue;
+        std::string document = TParserEngine::OutputNameFor(work[i].path, rtf);
+        waits[i] = documents.contains(work[i].path) || sources.contains(document);
+        sources.insert(work[i].path);
+        documents.insert(std::move(document));
+    }
+    return waits;
+}
+
 class ParallelRun {
 public:
-    ParallelRun(const std::vector<WorkItem>& work, bool rtf) : work_(work), rtf_(rtf), ring_(kWindow) {}
+    ParallelRun(const std::vector<WorkItem>& work, bool rtf)
+        : work_(work), rtf_(rtf), waits_(MustWaitForEarlier(work, rtf)), ring_(kWindow) {}
 
     void Run(unsigned jobs, const std::function<void(const Outcome&)>& report) {
         std::vector<std::jthread> workers;
@@ -44,7 +63,7 @@ public:
                 ring_[i % kWindow].reset();
                 reported_ = i + 1;
             }
-            space_.notify_one();
+            space_.notify_all();  // wakes workers waiting for space and those waiting for earlier files
             report(outcome);
         }
     }
@@ -61,6 +80,7 @@ private:
                 space_.wait(lock, [&] { return next_ >= n || next_ < reported_ + kWindow; });
                 if (next_ >= n) break;
                 i = next_++;
+                if (waits_[i]) space_.wait(lock, [&] { return reported_ >= i; });
             }
             Outcome outcome = ConvertOne(engine, work_[i]);
             bool oldest;
@@ -77,6 +97,7 @@ private:
 
     const std::vector<WorkItem>& work_;
     const bool rtf_;
+    const std::vector<bool> waits_;
     std::mutex mutex_;
     std::condition_variable ready_;  // the oldest unreported outcome has arrived
     std::condition_variable space_;  // the window moved on

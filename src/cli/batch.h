@@ -3,7 +3,8 @@
 // outcomes are reported strictly in the order of the list, whatever order the workers finish in, so
 // the messages of -j 8 are those of -j 1. Only a bounded window of outcomes waits to be reported: a
 // worker that runs that far ahead of the oldest unfinished file waits, so memory does not grow with
-// the number of files.
+// the number of files. A file that is an earlier file's document (or whose document an earlier file
+// reads) waits until all earlier files are done, so it reads what a run on one thread would read.
 #pragma once
 
 #include <cstddef>

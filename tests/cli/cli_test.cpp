@@ -282,6 +282,19 @@ TEST_F(CliTest, ParallelRunEqualsSerialRun) {
     EXPECT_EQ(documents, 300u - 8u - 6u - 8u);
 }
 
+// A file of the list that is an earlier file's document is read only once that document is written,
+// as on one thread, although the earlier file is large and a second worker is free at once.
+TEST_F(CliTest, ParallelRunReadsDocumentsOfEarlierFilesWhenWritten) {
+    std::string big;
+    while (big.size() < (3u << 20)) big += "begin Inc(Count); { comment } end;\n";
+    Put("a.pas", big);
+    Put("a.pas.htm", "an older document");
+    const CliResult r = Run({"--html", "-j", "2", "a.pas", "a.pas.htm"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Not EXPECT_EQ: a failure would print megabytes.
+    EXPECT_TRUE(Read("a.pas.htm.htm") == Document(Document(big, false), false));
+}
+
 TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyFiles) {
     for (int i = 0; i < 60; ++i) Put("many/f" + std::to_string(i) + ".pas");
     Put("few/a.pas");
