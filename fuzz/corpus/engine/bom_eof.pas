@@ -1,0 +1,2 @@
+﻿program P; { open brace(* star *) // line
+begin s := 'it''s'; end. after

@@ -1,0 +1,12 @@
+unit Groeten;
+
+{ Groeten in het Nederlands: café, € 5, 😀 }
+
+interface
+
+const
+  Welkom = 'Welkom in het café';
+
+implementation
+
+end.

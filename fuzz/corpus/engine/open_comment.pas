@@ -1,0 +1,4 @@
+unit U;
+(* never closed
+{ nested { brace
+x := a < b & c > d; \ end.

@@ -1,0 +1,140 @@
+// Arbitrary bytes as a Pascal source, converted to both formats. Besides not crashing (the sanitizers
+// watch memory and undefined behaviour), the HTML document must be the fixed start, the source's lines
+// with nothing lost or added once tags are stripped and entities undone, and the fixed end; its tags
+// must be the four the highlighter writes, properly nested. The RTF document must have balanced groups.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markup.h"
+#include "parser_engine.h"
+#include "source_reader.h"
+
+namespace {
+
+using vornikel::TParserEngine;
+
+[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
+    std::fprintf(stderr, "%s %.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// What a reader of the page sees: the source's lines as the reader splits them, each with CR LF.
+std::string ExpectedText(std::string_view source, bool& utf8) {
+    auto reader = vornikel::SourceReader::FromMemory(source);
+    utf8 = reader.Utf8();
+    std::string text;
+    std::string_view line;
+    while (reader.NextLine(line)) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Strips the tags of the code block (checking that they nest) and undoes its entities.
+std::string VisibleText(std::string_view body) {
+    static constexpr std::string_view kOpenSpan = "<span class=\"comment\">";
+    std::vector<char> open;  // 's' for a comment span, 'b' for bold
+    std::string text;
+    text.reserve(body.size());
+    for (std::size_t i = 0; i < body.size();) {
+        const std::string_view rest = body.substr(i);
+        if (rest[0] == '<') {
+            if (StartsWith(rest, kOpenSpan)) {
+                if (!open.empty()) Fail("span opened inside", std::string_view(&open.back(), 1));
+                open.push_back('s');
+                i += kOpenSpan.size();
+            } else if (StartsWith(rest, "<b>")) {
+                if (!open.empty()) Fail("bold opened inside", std::string_view(&open.back(), 1));
+                open.push_back('b');
+                i += 3;
+            } else if (StartsWith(rest, "</span>") || StartsWith(rest, "</b>")) {
+                const char kind = rest[2] == 's' ? 's' : 'b';
+                if (open.empty() || open.back() != kind) Fail("closing tag without its opening", rest.substr(0, 7));
+                open.pop_back();
+                i += kind == 's' ? 7 : 4;
+            } else {
+                Fail("unexpected tag or raw '<' at", rest.substr(0, 40));
+            }
+        } else if (rest[0] == '&') {
+            if (StartsWith(rest, "&lt;")) {
+                text += '<';
+                i += 4;
+            } else if (StartsWith(rest, "&gt;")) {
+                text += '>';
+                i += 4;
+            } else if (StartsWith(rest, "&amp;")) {
+                text += '&';
+                i += 5;
+            } else {
+                Fail("unknown entity or raw '&' at", rest.substr(0, 12));
+            }
+        } else if (rest[0] == '>') {
+            Fail("raw '>' in the code block");
+        } else {
+            text += rest[0];
+            ++i;
+        }
+    }
+    if (!open.empty()) Fail("tags left open at the end of the code block");
+    return text;
+}
+
+void CheckHtml(std::string_view source, std::string_view doc) {
+    bool utf8 = false;
+    const std::string expected = ExpectedText(source, utf8);
+    const auto& f = vornikel::markup::ForFormat(false, utf8);
+    const std::string trailer = std::string(f.textStop) + "\r\n";
+    if (!StartsWith(doc, f.textStart)) Fail("HTML document does not begin with the start for its encoding");
+    if (!EndsWith(doc, trailer)) Fail("HTML document does not end with the trailer");
+    if (doc.size() < f.textStart.size() + trailer.size()) Fail("HTML start and trailer overlap");
+    const std::string_view body =
+        doc.substr(f.textStart.size(), doc.size() - f.textStart.size() - trailer.size());
+    if (VisibleText(body) != expected) Fail("HTML text differs from the source's lines");
+}
+
+// RTF groups balance once escaped braces and backslashes are skipped, and the document is one group.
+void CheckRtf(std::string_view doc) {
+    long depth = 0;
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        const char c = doc[i];
+        if (c == '\\') {
+            ++i;  // the escaped character, or the first letter of a control word
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth < 0) Fail("RTF closes a group it never opened");
+            if (depth == 0 && i + 1 != doc.size() - 2) Fail("RTF text after the document's group");
+        }
+    }
+    if (depth != 0) Fail("RTF groups left open");
+    if (!EndsWith(doc, "}\r\n")) Fail("RTF document does not end its group");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // One engine for every input, as in a batch run: no state may leak from one document to the next.
+    static TParserEngine* engine = [] {
+        auto* e = new TParserEngine;
+        e->MaakPascalLijst();
+        return e;
+    }();
+    const std::string_view source(reinterpret_cast<const char*>(data), size);
+
+    engine->RtfOutput = false;
+    CheckHtml(source, engine->ConvertText(source));
+    engine->RtfOutput = true;
+    CheckRtf(engine->ConvertText(source));
+    return 0;
+}
