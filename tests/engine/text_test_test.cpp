@@ -36,7 +36,7 @@ TEST(TextTest, Contents) {
     test::TempDir dir;
     int n = 0;
     for (const auto& [bytes, text] : cases) {
-        const std::string name = dir.File("f" + std::to_string(n++));
+        const std::string name = dir.File(std::to_string(n++) + ".pas");
         test::WriteFile(name, bytes);
         EXPECT_EQ(IsAsciiFile(name), text) << testing::PrintToString(bytes);
     }
