@@ -112,7 +112,7 @@ TEST(ReferenceModel, RandomLinesMatchInEveryFormat) {
         "//", "/", "'", "x", "If", "<", ">", "&", "\\", ";", ".", "[", "]", ",", ":=", "\xe9", "\xc3\xa9",
         "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "\xbf", "\xe0", "\xed", "\xf4\x90", "1", "procedure", "\x1a", "do", "nil", "\xc3"};
     std::mt19937 rng(42);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 40);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 100);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
         TParserEngine engine;
