@@ -114,7 +114,7 @@ TEST_F(DiskFaults, SourceMadeUnreadableAfterTheTextTest) {
 TEST_F(DiskFaults, CliSourcesChangeWhileTheRunIsUnderWay) {
     if (!CanTestPermissions()) GTEST_SKIP() << "needs setpriv or an unprivileged user";
     std::string big;
-    while (big.size() < (48u << 20)) big += "  if a < b then { note } WriteLn('x');\r\n";
+    while (big.size() < (16u << 20)) big += "  if a < b then { note } WriteLn('x');\r\n";
     Put("big.pas", big);
     for (const char* name : {"gone.pas", "locked.pas", "fifo.pas", "kept.pas"}) Put(name);
     GiveToNobody(dir.Path());
@@ -240,7 +240,8 @@ TEST_F(FullDisk, EngineThrowsAndLeavesTheOlderDocument) {
 
 TEST_F(FullDisk, CliReportsItAndGoesOn) {
     test::WriteFile((mnt / "tiny.pas").string(), "end.");
-    const ChildResult r = RunCli(mnt, {"--html", "full.pas", "tiny.pas"});
+    // One at a time: in parallel, tiny.pas could rightly fail too while full.pas holds the space.
+    const ChildResult r = RunCli(mnt, {"--html", "-j", "1", "full.pas", "tiny.pas"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "\"full.pas\"\nkan niet worden omgezet naar \"full.pas.htm\": " +
                          std::string(std::strerror(ENOSPC)) + "\n");

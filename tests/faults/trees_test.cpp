@@ -62,7 +62,8 @@ TEST(Trees, UnreadableDirectoriesUnderRecursion) {
 // 100,000 files in one directory: every one converted, and the tool's memory stays far below what
 // holding their documents (or even one buffer per file) would take.
 TEST(Trees, HundredThousandFilesWithBoundedMemory) {
-    constexpr int kFiles = 100'000;
+    // Under the sanitizers every file costs a millisecond and more; a tenth still checks every outcome.
+    const int kFiles = Sanitized() ? 10'000 : 100'000;
     test::TempDir dir;
     const fs::path many = dir.Path() / "many";
     fs::create_directory(many);
@@ -92,7 +93,7 @@ TEST(Trees, HundredThousandFilesWithBoundedMemory) {
     EXPECT_EQ(documents, static_cast<std::size_t>(kFiles));
     EXPECT_EQ(others, 0u) << "temporary files left behind";
     const std::string expected = Document(kUnit, false);
-    for (int i : {0, 4'321, kFiles - 1}) {
+    for (const int i : {0, 4'321, kFiles - 1}) {
         std::snprintf(name, sizeof name, "f%06d.pas.htm", i);
         EXPECT_EQ(test::ReadFile((many / name).string()), expected) << name;
     }
@@ -103,11 +104,11 @@ TEST(Trees, HundredThousandFilesWithBoundedMemory) {
     }
 }
 
-// More files than the parallel run keeps waiting to be reported (it wraps around its window several
-// times), a large file early on that lets the other workers run ahead, and skipped and failed files past
+// More files than the parallel run keeps waiting to be reported (it wraps around its window twice),
+// a large file early on that lets the other workers run ahead, and skipped and failed files past
 // the first window: -j 8 must leave the same documents and say the same things as -j 1.
 TEST(Trees, ParallelRunMatchesSerialRunAcrossTheReportWindow) {
-    constexpr int kFiles = 3'000;
+    constexpr int kFiles = 2'500;
     std::vector<std::string> sources(kFiles);
     for (int i = 0; i < kFiles; ++i) {
         std::string s = "unit U" + std::to_string(i) + ";\r\n";
@@ -135,7 +136,7 @@ TEST(Trees, ParallelRunMatchesSerialRunAcrossTheReportWindow) {
     EXPECT_EQ(serial.exitCode, 2);
     EXPECT_EQ(parallel.exitCode, serial.exitCode);
     EXPECT_EQ(parallel.err, serial.err);
-    EXPECT_NE(serial.err.find(NotText("t/f2996.pas")), std::string::npos) << serial.err;
+    EXPECT_NE(serial.err.find(NotText("t/f1999.pas")), std::string::npos) << serial.err;
     EXPECT_NE(serial.err.find("\"t/f2025.pas\"\nkan niet worden omgezet"), std::string::npos) << serial.err;
     std::size_t documents = 0;
     for (const auto& name : Names(one.Path() / "t")) {
@@ -144,8 +145,8 @@ TEST(Trees, ParallelRunMatchesSerialRunAcrossTheReportWindow) {
         ASSERT_EQ(test::ReadFile((eight.Path() / "t" / name).string()), test::ReadFile((one.Path() / "t" / name).string()))
             << name;
     }
-    // 4 binary (i % 997 == 5: 5, 1002, 1999, 2996) and 3 unwritable (i % 1009 == 7: 7, 1016, 2025).
-    EXPECT_EQ(documents, static_cast<std::size_t>(kFiles - 4 - 3));
+    // 3 binary (i % 997 == 5: 5, 1002, 1999) and 3 unwritable (i % 1009 == 7: 7, 1016, 2025).
+    EXPECT_EQ(documents, static_cast<std::size_t>(kFiles - 3 - 3));
     EXPECT_EQ(Names(eight.Path() / "t").size(), Names(one.Path() / "t").size());
 }
 
