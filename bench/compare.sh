@@ -5,8 +5,8 @@
 #   bench/compare.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
 # Defaults: build/vornikel-cli and build/engine_bench of this checkout. Settings through the environment:
-# FPCSRC (/usr/share/fpcsrc), LARGE_BYTES (26000000), SLICE_BYTES (2000000), RUNS (3), KEEP=1 keeps the
-# temporary directory. Needs bash, coreutils, findutils, awk, /usr/bin/time, and the peers that are
+# FPCSRC (/usr/share/fpcsrc), LARGE_BYTES (26000000), SLICE_BYTES (2000000), RUNS (3), TREE_RUNS (2),
+# TMPDIR (default /dev/shm when it has room), KEEP=1 keeps the temporary directory. Needs bash, coreutils, findutils, awk, /usr/bin/time, and the peers that are
 # installed (highlight, pygmentize, source-highlight, enscript); a missing peer is left out.
 #
 # Throughput is MB (10^6 bytes) of input per CPU second (user + system, best of RUNS for our tool, one
@@ -28,8 +28,14 @@ die() { echo "compare.sh: $*" >&2; exit 2; }
 [[ -d $FPCSRC ]] || die "no Free Pascal sources at $FPCSRC (apt-get install fpc-source)"
 [[ -x $TIME ]] || die "needs $TIME (apt-get install time)"
 
+# In memory when there is room (about 1.5 GB at the peak): on a small virtual disk the tree's 9,000
+# documents are otherwise written at the disk's pace, and that is what -j 1 and -j 2 would compare.
+if [[ -z ${TMPDIR:-} && -d /dev/shm ]] && (($(df -k --output=avail /dev/shm | tail -n 1) > 2000000)); then
+    TMPDIR=/dev/shm
+fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/vornikel-compare-XXXXXX")
 if [[ ${KEEP:-0} == 1 ]]; then echo "keeping $WORK"; else trap 'rm -rf "$WORK"' EXIT; fi
+trap 'exit 130' INT TERM  # through the EXIT trap, so the copies go
 mkdir -p "$WORK/out"
 
 # ---- inputs -------------------------------------------------------------------------------------------
@@ -72,8 +78,14 @@ ROWS=()
 row() { ROWS+=("$(printf '%-18s %-5s %-22s %8s %9s %10s' "$@")"); }
 
 echo "Timing vornikel-cli on the large file ..."
+# The file named 10 times in one run: one conversion takes about a tenth of a second, no more than a few
+# ticks of time's 10 ms clock. The per-byte work is the same; the peers run long enough without this.
+REPEAT=10
+LARGE_ARGS=()
+for ((k = 0; k < REPEAT; k++)); do LARGE_ARGS+=("$WORK/large.pas"); done
 for fmt in html rtf; do
-    run_timed "$RUNS" "$CLI" --"$fmt" -j 1 "$WORK/large.pas"
+    run_timed "$RUNS" "$CLI" --"$fmt" -j 1 "${LARGE_ARGS[@]}"
+    CPU=$(awk -v c="$CPU" -v r="$REPEAT" 'BEGIN { printf "%.3f", c / r }')
     OURS[$fmt]=$(mbps "$LARGE_SIZE" "$CPU")
     row vornikel-cli "$fmt" "large $(mbps "$LARGE_SIZE" 1) MB" "$CPU" "${OURS[$fmt]}" "1.0"
 done
@@ -105,7 +117,7 @@ peer source-highlight html slice source-highlight -s pascal -f html -i {} -o "$W
 echo "Timing vornikel-cli on the tree ($TREE_FILES files) ..."
 # Alternated, so a burst of load from elsewhere hits both alike.
 BEST1=""; BEST2=""
-for ((r = 0; r < RUNS; r++)); do
+for ((r = 0; r < ${TREE_RUNS:-2}; r++)); do
     for j in 1 2; do
         OK_EXIT="0 1" run_timed 1 "$CLI" --html -r -j "$j" --mask "$TREE_MASK" "$WORK/tree"
         if [[ $j == 1 ]]; then
@@ -156,7 +168,7 @@ printf '%-18s %-5s %-22s %8s %9s %10s\n' tool format input "CPU s" "MB/s" "ours/
 printf '%s\n' "${ROWS[@]}"
 echo "(slice: the first $(mbps "$SLICE_SIZE" 1) MB of the large file; MB/s scaled from its time)"
 echo
-echo "Tree: $TREE_FILES files, $(mbps "$TREE_BYTES" 1) MB, --html -r"
+echo "Tree: $TREE_FILES files, $(mbps "$TREE_BYTES" 1) MB, --html -r, in $WORK (best of ${TREE_RUNS:-2})"
 echo "  -j 1: $BEST1 s wall ($(mbps "$TREE_BYTES" "$BEST1") MB/s, $CPU1 s CPU)"
 echo "  -j 2: $BEST2 s wall ($(mbps "$TREE_BYTES" "$BEST2") MB/s); speed-up $(ratio "$BEST1" "$BEST2")x"
 echo
