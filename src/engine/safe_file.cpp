@@ -4,26 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include "io_error.h"
 
 namespace vornikel {
 
 namespace {
-
-// The permission bits a newly created file gets under the process's umask. Read once: umask() can
-// only be read by setting it, which must not race with other threads creating files.
-mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -32,16 +23,27 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Creates a new temporary file beside `target`. Made with open() rather than mkstemp() so that it gets
+// an ordinary document's permissions (0666 less the umask) at once: no fchmod per document.
 int CreateTemp(const std::string& target, std::string& tempName) {
-    (void)NewFileMode();
     // A short fixed stem, so a long target name cannot push the temporary name past the name limit.
-    std::string pattern = DirectoryOf(target) + "/.vornikel-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) throw IoError(target, errno);
-    tempName.assign(buf.data());
-    return fd;
+    const std::string stem = DirectoryOf(target) + "/.vornikel-";
+    static std::atomic<std::uint64_t> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}() ^
+                                        (static_cast<std::uint64_t>(::getpid()) << 32)};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx",
+                      static_cast<unsigned long long>(random() ^ counter.fetch_add(1)));
+        std::string name = stem + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            tempName = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) throw IoError(target, errno);
+    }
+    throw IoError(target, EEXIST);
 }
 
 }  // namespace
@@ -97,7 +99,6 @@ void SafeFile::Commit() {
         Discard();
         throw IoError(target_, error);
     };
-    if (::fchmod(writer_.Fd(), NewFileMode()) != 0) fail(errno);
     open_ = false;
     // close() reports delayed write errors (NFS, full disks); a document is only good if it succeeded.
     if (::close(writer_.Fd()) != 0) fail(errno);

@@ -128,9 +128,8 @@ SourceReader SourceReader::OpenFile(const std::string& name) {
     struct stat st {};
     if (::fstat(r.fd_, &st) != 0) throw IoError(name, errno);
     if (S_ISDIR(st.st_mode)) throw IoError(name, EISDIR);
+    // O_NONBLOCK stays: it changes nothing for a regular file's reads.
     if (!S_ISREG(st.st_mode)) throw IoError(name, EINVAL);
-    const int flags = ::fcntl(r.fd_, F_GETFL);
-    if (flags >= 0) ::fcntl(r.fd_, F_SETFL, flags & ~O_NONBLOCK);
     r.storage_.resize(kChunk);
     r.data_ = r.storage_.data();
     r.Fill();
