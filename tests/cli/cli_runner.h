@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "test_support.h"
+
 namespace vornikel::test {
 
 struct CliResult {
@@ -23,19 +25,6 @@ struct RunOptions {
 CliResult RunCli(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                  RunOptions options = {});
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
 
-private:
-    std::filesystem::path path_;
-};
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace vornikel::test

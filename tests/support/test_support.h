@@ -1,4 +1,5 @@
-// Helpers shared by the engine tests: a temporary directory and whole-file reading and writing.
+// Helpers shared by the test suites: a temporary directory, whole-file reading and writing, and the text
+// an HTML document shows.
 #pragma once
 
 #include <filesystem>
@@ -20,8 +21,8 @@ private:
     std::filesystem::path path_;
 };
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Strips tags and undoes the three entities of an HTML document's <pre><code> block: what the reader
 // of the page sees as text, one string per line.
