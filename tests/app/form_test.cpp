@@ -377,17 +377,23 @@ TEST_F(FormTest, NothingToShow) {
         const char* name;
         std::initializer_list<int> rows;
         QStringList texts;
+        const char* removeFirst = nullptr;  // deleted after listing, before the run
     };
     const QString none = QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen.");
     const Case cases[] = {
         // Deselecting leaves the buttons as the last change event set them.
         {"nothing selected", {}, {none}},
         {"only a file that is not text", {1}, {QStringLiteral("\"b.pas\"\nis geen ASCII bestand."), none}},
+        {"a selected file deleted before the run", {0},
+         {QStringLiteral("\"a.pas\"\nis geen ASCII bestand."), none}, "a.pas"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.dialogs.clear();
         Select(c.rows);
+        if (c.removeFirst) {
+            ASSERT_TRUE(fs::remove(dir_ / c.removeFirst));
+        }
         ASSERT_TRUE(Form().ParseRtfBtn->isEnabled());
         Form().ParseRtfBtn->click();
         QStringList texts;
