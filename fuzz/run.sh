@@ -49,6 +49,11 @@ for target in $targets; do
   if [ -d "$here/corpus/$name" ]; then
     cp -n "$here/corpus/$name"/* "$corpus"/ 2>/dev/null || true
   fi
+  # The samples and the test sources and documents seed it too, without keeping copies of them here.
+  case $name in
+    engine) cp -n "$here"/../samples/* "$here"/../tests/engine/data/*.pas "$here"/../tests/engine/data/*.dpr "$corpus"/ || true ;;
+    rtf_reader) cp -n "$here"/../tests/engine/data/*.rtf "$corpus"/ || true ;;
+  esac
   args=(-max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb="$rss_limit_mb"
         -timeout="$timeout_s" -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$name-")
   [ -f "$here/$name.dict" ] && args+=(-dict="$here/$name.dict")
