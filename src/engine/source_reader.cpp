@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "io_error.h"
 
@@ -93,6 +94,26 @@ inline std::size_t FindLineStop(const char* p, std::size_t from, std::size_t to)
     return to;
 }
 
+// Read buffers are kept for the next file on the same thread: a fresh buffer of this size per file is
+// an mmap and a munmap, and in a multi-threaded run every munmap also interrupts the other cores.
+thread_local std::vector<std::string> tSpareBuffers;
+
+std::string TakeBuffer() {
+    if (tSpareBuffers.empty()) return std::string(kChunk, '\0');
+    std::string b = std::move(tSpareBuffers.back());
+    tSpareBuffers.pop_back();
+    return b;
+}
+
+void GiveBack(std::string&& b) noexcept {
+    if (b.size() != kChunk || tSpareBuffers.size() >= 2) return;
+    try {
+        tSpareBuffers.push_back(std::move(b));
+    } catch (...) {
+        // Not kept: the next file allocates its own.
+    }
+}
+
 ssize_t ReadSome(int fd, char* buf, std::size_t n) {
     for (;;) {
         const ssize_t got = ::read(fd, buf, n);
@@ -130,7 +151,7 @@ SourceReader SourceReader::OpenFile(const std::string& name) {
     if (S_ISDIR(st.st_mode)) throw IoError(name, EISDIR);
     // O_NONBLOCK stays: it changes nothing for a regular file's reads.
     if (!S_ISREG(st.st_mode)) throw IoError(name, EINVAL);
-    r.storage_.resize(kChunk);
+    r.storage_ = TakeBuffer();
     r.data_ = r.storage_.data();
     r.Fill();
     r.DetectEncoding();
@@ -154,6 +175,7 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
 
 SourceReader::~SourceReader() {
     if (fd_ >= 0) ::close(fd_);
+    GiveBack(std::move(storage_));
 }
 
 bool SourceReader::Fill() {
@@ -183,7 +205,7 @@ void SourceReader::DetectEncoding() {
     // Larger than one buffer: validate the rest, then start over from the beginning.
     Utf8Validator v;
     bool valid = v.Feed(reinterpret_cast<const unsigned char*>(first.data()), first.size());
-    std::string chunk(kChunk, '\0');
+    std::string chunk = TakeBuffer();
     while (valid) {
         const ssize_t got = ReadSome(fd_, chunk.data(), chunk.size());
         if (got < 0) throw IoError(name_, errno);
@@ -194,6 +216,7 @@ void SourceReader::DetectEncoding() {
         valid = v.Feed(reinterpret_cast<const unsigned char*>(part.data()), part.size());
         if (stop != std::string_view::npos) break;
     }
+    GiveBack(std::move(chunk));
     utf8_ = valid && v.Complete() && v.SawMultibyte();
     if (::lseek(fd_, 0, SEEK_SET) < 0) throw IoError(name_, errno);
     Fill();
