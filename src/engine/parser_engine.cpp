@@ -38,6 +38,25 @@ constexpr std::array<std::array<ByteClass, 256>, kModes> kClasses = [] {
     return t;
 }();
 
+// The bold markup of each format padded to 32 bytes, so that it is stored with fixed-size copies.
+struct PaddedBold {
+    char on[32];
+    char off[32];
+    std::size_t onLen;
+    std::size_t offLen;
+};
+const std::array<PaddedBold, 2> kPaddedBold = [] {
+    std::array<PaddedBold, 2> t{};
+    for (std::size_t rtf = 0; rtf < 2; ++rtf) {
+        const auto& f = markup::ForFormat(rtf != 0);
+        f.boldOn.copy(t[rtf].on, f.boldOn.size());
+        f.boldOff.copy(t[rtf].off, f.boldOff.size());
+        t[rtf].onLen = f.boldOn.size();
+        t[rtf].offLen = f.boldOff.size();
+    }
+    return t;
+}();
+
 // The delimiters that TrimWord removes from a word's end. A pending word is its core (bytes since the last
 // delimiter, none of them a delimiter) plus the delimiter that ended it, so it trims to its core exactly
 // when that delimiter is one of these, and otherwise keeps a delimiter no reserved word contains.
@@ -57,8 +76,8 @@ char* GrowOutput(std::string& s, std::size_t used, std::size_t need) {
 
 // The most one step of the highlighter writes besides the plain bytes: a reserved word's markup and a
 // comment opening (RTF: 39 + 20 + 2), or a character beyond U+FFFF as two escapes and a reserved word's
-// markup (18 + 39); rounded up with room to spare.
-constexpr std::size_t kMaxStepOutput = 96;
+// markup (18 + 39); with room for the 32-byte copies that put markup around a word.
+constexpr std::size_t kMaxStepOutput = 128;
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::uint32_t& cp) noexcept {
@@ -178,6 +197,7 @@ void TParserEngine::AppendParsed(std::string_view s, std::string& text) {
     const auto& f = Fragments();
     const Mode mode = !RtfOutput ? kHtml : (Utf8Source ? kRtfUtf8 : kRtf);
     const auto& cls = kClasses[mode];
+    const PaddedBold& bold = kPaddedBold[RtfOutput ? 1 : 0];
     const std::size_t n = s.size();
     const char* const src = s.data();
 
@@ -208,11 +228,16 @@ void TParserEngine::AppendParsed(std::string_view s, std::string& text) {
     // TrimWord removes, so that the word is reserved exactly when its core is.
     const auto endWord = [&](std::size_t coreEnd, bool trims) {
         if (plainState && trims && index_.Contains(std::string_view(src + wordSrc, coreEnd - wordSrc))) {
-            char* word = base + wordOut;
-            std::memmove(word + f.boldOn.size(), word, static_cast<std::size_t>(p - word));
-            std::memcpy(word, f.boldOn.data(), f.boldOn.size());
-            p += f.boldOn.size();
-            put(f.boldOff);
+            // A reserved word, its delimiter included, is at most 15 bytes: fixed-size copies through
+            // the slack behind p put the markup around it without a call.
+            char* const word = base + wordOut;
+            const auto len = static_cast<std::size_t>(p - word);
+            char saved[16];
+            std::memcpy(saved, word, 16);
+            std::memcpy(word, bold.on, sizeof bold.on);
+            std::memcpy(word + bold.onLen, saved, 16);
+            std::memcpy(word + bold.onLen + len, bold.off, sizeof bold.off);
+            p = word + bold.onLen + len + bold.offLen;
         }
     };
     const auto outPos = [&] { return static_cast<std::size_t>(p - base); };

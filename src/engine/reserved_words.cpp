@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <stdexcept>
 
 namespace vornikel {
 
@@ -39,12 +41,6 @@ inline bool FoldLetters(std::string_view w, char* out) noexcept {
     return true;
 }
 
-inline std::uint64_t Pack(const char* s, std::size_t n) noexcept {
-    std::uint64_t v = 0;
-    std::memcpy(&v, s, n);
-    return v;
-}
-
 }  // namespace
 
 std::string_view TrimmedWord(std::string_view w) noexcept {
@@ -64,31 +60,43 @@ void TrimWord(std::string& word) {
 ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
     for (const std::string& w : words) {
         if (w.empty() || w.size() > kMaxLen) continue;
-        char folded[kMaxLen];
+        char folded[kMaxLen] = {};
         if (!FoldLetters(w, folded)) continue;
-        if (w.size() <= 8) {
-            packed_[w.size()].push_back(Pack(folded, w.size()));
-        } else {
-            longWords_[w.size()].emplace_back(folded, w.size());
-        }
+        Key key;
+        std::memcpy(&key.low, folded, 8);
+        std::memcpy(&key.high, folded + 8, 8);
+        if (std::find(entries_.begin(), entries_.end(), key) != entries_.end()) continue;
+        entries_.push_back(key);
         firstLetters_[w.size()] |= 1u << (folded[0] - 'a');
         ++count_;
     }
-    for (auto& bucket : packed_) std::sort(bucket.begin(), bucket.end());
+    // The slots hold entry numbers in a byte, and the search below needs room to spare.
+    if (entries_.size() > 128) throw std::invalid_argument("too many reserved words for the index");
+    // Try multipliers until every entry has a slot of its own: with about 80 words in 1,024 slots, one
+    // try in thirty succeeds, and the sequence is fixed, so the table is the same every time.
+    std::mt19937_64 random(20261215);
+    for (;;) {
+        mulLow_ = random() | 1u;
+        mulHigh_ = random() | 1u;
+        slots_.fill(0);
+        bool clash = false;
+        for (std::size_t k = 0; k < entries_.size() && !clash; ++k) {
+            std::uint8_t& slot = slots_[Slot(entries_[k])];
+            clash = slot != 0;
+            slot = static_cast<std::uint8_t>(k + 1);
+        }
+        if (!clash) break;
+    }
 }
 
 bool ReservedWordIndex::Lookup(std::string_view w) const noexcept {
-    const std::size_t n = w.size();
-    char folded[kMaxLen];
+    char folded[kMaxLen] = {};
     if (!FoldLetters(w, folded)) return false;
-    if (n <= 8) {
-        const auto& bucket = packed_[n];
-        return std::binary_search(bucket.begin(), bucket.end(), Pack(folded, n));
-    }
-    for (const std::string& entry : longWords_[n]) {
-        if (std::memcmp(entry.data(), folded, n) == 0) return true;
-    }
-    return false;
+    Key key;
+    std::memcpy(&key.low, folded, 8);
+    std::memcpy(&key.high, folded + 8, 8);
+    const std::uint8_t slot = slots_[Slot(key)];
+    return slot != 0 && entries_[slot - 1u] == key;
 }
 
 }  // namespace vornikel

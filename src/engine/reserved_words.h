@@ -1,8 +1,8 @@
 // The reserved words of Pascal that come out bold, and the test the highlighter asks at every word end.
 //
 // The word list is fixed (83 words, lower case). Lookups go through a small index instead of walking the
-// list: words are bucketed by length and, up to eight letters, packed into one integer, so a pending word
-// is answered with one fold and a few integer compares.
+// list: a word's letters, folded and packed into two integers, hash without collisions into a table
+// chosen when the index is built, so a pending word is answered with one fold and one compare.
 #pragma once
 
 #include <array>
@@ -42,12 +42,20 @@ private:
     bool Lookup(std::string_view word) const noexcept;
 
     static constexpr std::size_t kMaxLen = 16;
+    static constexpr int kSlotBits = 10;
+    struct Key {
+        std::uint64_t low = 0, high = 0;  // folded letters 1-8 and 9-16, little-endian, zero-padded
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    std::size_t Slot(const Key& k) const noexcept {
+        return static_cast<std::size_t>((k.low * mulLow_ ^ k.high * mulHigh_) >> (64 - kSlotBits));
+    }
+
     // Per length, a bit for each first letter that some entry of that length has.
     std::array<std::uint32_t, kMaxLen + 1> firstLetters_{};
-    // Words of up to 8 bytes, packed little-endian into one integer, per length.
-    std::array<std::vector<std::uint64_t>, 9> packed_;
-    // Longer words, per length, lower case.
-    std::array<std::vector<std::string>, kMaxLen + 1> longWords_;
+    std::uint64_t mulLow_ = 0, mulHigh_ = 0;           // the hash, free of collisions for these words
+    std::array<std::uint8_t, 1u << kSlotBits> slots_{};  // entry number + 1, or 0
+    std::vector<Key> entries_;
     std::size_t count_ = 0;
 };
 
