@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -126,13 +127,21 @@ std::string LineDiff(const std::string& expected, const std::string& actual) {
     return out.str();
 }
 
+// Inputs, relative to the source tree: the bundled samples and a few sources made for the tests. The
+// expected documents are stored beside the test data under the input's file name.
+constexpr const char* kGoldenInputs[] = {"samples/shapes.pas", "samples/groeten.pas",
+                                         "tests/engine/data/mixed_ends.dpr", "tests/engine/data/cp1252.pas"};
+
+std::string SourcePath(const char* relative) { return std::string(VORNIKEL_SOURCE_DIR) + "/" + relative; }
+
 class Golden : public testing::TestWithParam<const char*> {};
 
 TEST_P(Golden, MatchesStoredDocument) {
-    const std::string input = std::string(VORNIKEL_TEST_DATA) + "/" + GetParam();
-    const std::string source = ReadFile(input);
+    const std::string source = ReadFile(SourcePath(GetParam()));
+    const std::string name = std::filesystem::path(GetParam()).filename().string();
     for (const bool rtf : {false, true}) {
-        const std::string expectedPath = TParserEngine::OutputNameFor(input, rtf);
+        const std::string expectedPath =
+            TParserEngine::OutputNameFor(std::string(VORNIKEL_TEST_DATA) + "/" + name, rtf);
         const std::string actual = Convert(source, rtf);
         if (std::getenv("VORNIKEL_UPDATE_GOLDEN")) test::WriteFile(expectedPath, actual);
         const std::string expected = ReadFile(expectedPath);
@@ -140,13 +149,11 @@ TEST_P(Golden, MatchesStoredDocument) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Golden,
-                         testing::Values("shapes.pas", "mixed_ends.dpr", "utf8.pas", "cp1252.pas"),
-                         [](const auto& p) {
-                             std::string n = p.param;
-                             for (char& c : n) if (c == '.') c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(kGoldenInputs), [](const auto& p) {
+    std::string n = std::filesystem::path(p.param).filename().string();
+    for (char& c : n) if (c == '.') c = '_';
+    return n;
+});
 
 // The source lines as the reader yields them, each followed by CR LF: what the document must show.
 std::string SourceLines(std::string_view source) {
@@ -177,8 +184,7 @@ std::vector<std::string> InvariantInputs() {
         }
         inputs.push_back(std::move(s));
     }
-    for (const char* f : {"shapes.pas", "mixed_ends.dpr", "utf8.pas", "cp1252.pas"})
-        inputs.push_back(ReadFile(std::string(VORNIKEL_TEST_DATA) + "/" + f));
+    for (const char* f : kGoldenInputs) inputs.push_back(ReadFile(SourcePath(f)));
     return inputs;
 }
 

@@ -15,7 +15,7 @@ namespace {
 TEST(WordProcessor, LibreOfficeReadsUtf8DocumentAsTheSource) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
     test::TempDir dir;
-    const std::string source = test::ReadFile(std::string(VORNIKEL_TEST_DATA) + "/utf8.pas");
+    const std::string source = test::ReadFile(std::string(VORNIKEL_SOURCE_DIR) + "/samples/groeten.pas");
     test::WriteFile(dir.File("utf8.pas"), source);
     TParserEngine engine;
     engine.MaakPascalLijst();
