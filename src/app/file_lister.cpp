@@ -16,27 +16,6 @@ namespace {
 
 char Lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Glob match with "*" and "?"; on a mismatch after a star, the star takes one more character.
-bool GlobMatch(std::string_view pat, std::string_view s) noexcept {
-    std::size_t p = 0, i = 0, starP = std::string_view::npos, starI = 0;
-    while (i < s.size()) {
-        if (p < pat.size() && (pat[p] == '?' || Lower(pat[p]) == Lower(s[i]))) {
-            ++p;
-            ++i;
-        } else if (p < pat.size() && pat[p] == '*') {
-            starP = p++;
-            starI = i;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            i = ++starI;
-        } else {
-            return false;
-        }
-    }
-    while (p < pat.size() && pat[p] == '*') ++p;
-    return p == pat.size();
-}
-
 struct DirCloser {
     void operator()(DIR* d) const noexcept { ::closedir(d); }
 };
@@ -82,23 +61,6 @@ std::vector<std::string> List(const std::string& dir, Keep keep) {
 }
 
 }  // namespace
-
-FileMask::FileMask(std::string_view mask) {
-    while (!mask.empty()) {
-        const std::size_t semi = mask.find(';');
-        std::string_view pat = mask.substr(0, semi);
-        mask = semi == std::string_view::npos ? std::string_view{} : mask.substr(semi + 1);
-        while (!pat.empty() && pat.front() == ' ') pat.remove_prefix(1);
-        while (!pat.empty() && pat.back() == ' ') pat.remove_suffix(1);
-        if (pat.empty()) continue;
-        // "*.*" meant every file where the filters come from, names without a dot included.
-        patterns_.emplace_back(pat == "*.*" ? "*" : pat);
-    }
-}
-
-bool FileMask::Matches(std::string_view name) const noexcept {
-    return std::any_of(patterns_.begin(), patterns_.end(), [&](const std::string& p) { return GlobMatch(p, name); });
-}
 
 bool NameLess(std::string_view a, std::string_view b) noexcept {
     const std::size_t n = std::min(a.size(), b.size());

@@ -7,18 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "file_mask.h"
+
 namespace vornikel::app {
 
-// A filter's mask: patterns separated by ";" ("*.pas;*.dpr"), with "*" and "?" as wildcards, letters
-// compared without regard to case as on the system the filters were written for. "*.*" is every file.
-class FileMask {
-public:
-    explicit FileMask(std::string_view mask = "*.*");
-    bool Matches(std::string_view name) const noexcept;
-
-private:
-    std::vector<std::string> patterns_;
-};
+using vornikel::FileMask;
 
 // The order of the lists: by name, letters without regard to case, then byte by byte.
 bool NameLess(std::string_view a, std::string_view b) noexcept;

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,15 +16,9 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 class Walker {
 public:
-    Walker(const Mask& mask, bool recursive, std::vector<WorkItem>& out)
+    Walker(const FileMask& mask, bool recursive, std::vector<WorkItem>& out)
         : mask_(mask), recursive_(recursive), out_(out) {}
 
     void Directory(const std::string& dir) {
@@ -82,35 +75,19 @@ private:
         if (S_ISREG(st.st_mode) && mask_.Matches(name)) files.push_back(name);
     }
 
-    const Mask& mask_;
+    const FileMask& mask_;
     bool recursive_;
     std::vector<WorkItem>& out_;
 };
 
 }  // namespace
 
-Mask::Mask(std::string_view patterns) {
-    while (!patterns.empty()) {
-        const auto semi = patterns.find(';');
-        const auto piece = Trim(patterns.substr(0, semi));
-        if (!piece.empty()) patterns_.emplace_back(piece);
-        if (semi == std::string_view::npos) break;
-        patterns.remove_prefix(semi + 1);
-    }
-}
-
-bool Mask::Matches(const std::string& name) const noexcept {
-    return std::any_of(patterns_.begin(), patterns_.end(), [&](const std::string& p) {
-        return ::fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-    });
-}
-
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
     return dir + "/" + name;
 }
 
-std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const Mask& mask, bool recursive) {
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive) {
     std::vector<WorkItem> work;
     Walker walker(mask, recursive, work);
     for (const auto& path : paths) {

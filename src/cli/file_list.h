@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_mask.h"
+
 namespace vornikel::cli {
 
 struct WorkItem {
@@ -19,18 +21,7 @@ struct WorkItem {
     std::string failure;  // when set: nothing to convert, this I/O failure is reported instead
 };
 
-// A window-style filter: glob patterns separated by ';' ("*.pas;*.dpr"). Names are compared without
-// regard to case, since Pascal sources from DOS and Windows often carry upper-case extensions (.PAS).
-class Mask {
-public:
-    explicit Mask(std::string_view patterns);
-    bool Matches(const std::string& name) const noexcept;
-
-private:
-    std::vector<std::string> patterns_;
-};
-
-std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const Mask& mask, bool recursive);
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive);
 
 // Joins a directory and an entry name without doubling the slash.
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -131,7 +131,7 @@ int Main(int argc, const char* const* argv) {
     }
     if (options.toStdout) return ConvertToStdout(options);
 
-    const std::vector<WorkItem> work = CollectWork(options.paths, Mask(options.mask), options.recursive);
+    const std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
     Reporter reporter(work.size());
     RunBatch(work, options.rtf, options.jobs > 0 ? options.jobs : DefaultJobs(),
              [&](const Outcome& outcome) { reporter.Report(outcome); });

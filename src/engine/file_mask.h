@@ -1,0 +1,22 @@
+// A file-type filter's mask, as the window's filter list and the command line's --mask both take it:
+// patterns separated by ";" ("*.pas;*.dpr"), "*" and "?" as wildcards, letters compared without regard
+// to case (Pascal sources from DOS and Windows often carry upper-case extensions such as .PAS), and
+// "*.*" meaning every file, names without a dot included, as it did where the filters come from.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornikel {
+
+class FileMask {
+public:
+    explicit FileMask(std::string_view mask = "*.*");
+    bool Matches(std::string_view name) const noexcept;
+
+private:
+    std::vector<std::string> patterns_;
+};
+
+}  // namespace vornikel
