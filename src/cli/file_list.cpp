@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io_error.h"
 #include "messages.h"
 
 namespace vornikel::cli {
 
 namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
 
 class Walker {
 public:
@@ -24,7 +23,7 @@ public:
     void Directory(const std::string& dir) {
         DIR* d = ::opendir(dir.c_str());
         if (d == nullptr) {
-            out_.push_back({dir, CannotReadDirectoryMessage(dir, Reason(errno))});
+            out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(errno))});
             return;
         }
         std::vector<std::string> files;
@@ -45,7 +44,7 @@ public:
 
         std::sort(files.begin(), files.end());
         for (const auto& f : files) out_.push_back({JoinPath(dir, f), {}});
-        if (readError != 0) out_.push_back({dir, CannotReadDirectoryMessage(dir, Reason(readError))});
+        if (readError != 0) out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(readError))});
         std::sort(subdirs.begin(), subdirs.end());
         for (const auto& s : subdirs) Directory(JoinPath(dir, s));
     }
@@ -93,7 +92,7 @@ std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const F
     for (const auto& path : paths) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
-            work.push_back({path, CannotReadMessage(path, Reason(errno))});
+            work.push_back({path, CannotReadMessage(path, SystemReason(errno))});
         } else if (S_ISDIR(st.st_mode)) {
             walker.Directory(path);
         } else {

@@ -91,7 +91,7 @@ int ConvertToStdout(const Options& options) {
     const std::string& path = options.paths.front();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        WriteAll(2, CannotReadMessage(path, std::strerror(errno)));
+        WriteAll(2, CannotReadMessage(path, SystemReason(errno)));
         return kFailure;
     }
     if (S_ISDIR(st.st_mode)) {

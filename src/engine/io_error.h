@@ -7,6 +7,9 @@
 
 namespace vornikel {
 
+// The system's description of an errno value, as strerror gives it (safe on any thread).
+std::string SystemReason(int error);
+
 class IoError : public std::runtime_error {
 public:
     IoError(std::string path, int error);
