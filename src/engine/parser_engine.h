@@ -80,7 +80,6 @@ protected:
     const markup::Fragments& Fragments() const noexcept { return markup::ForFormat(RtfOutput, Utf8Source); }
 
 private:
-    class DocumentWriter;
     template <class Sink>
     void WriteDocument(class SourceReader& reader, Sink& sink);
 

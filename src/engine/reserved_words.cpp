@@ -68,7 +68,6 @@ ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
         if (std::find(entries_.begin(), entries_.end(), key) != entries_.end()) continue;
         entries_.push_back(key);
         firstLetters_[w.size()] |= 1u << (folded[0] - 'a');
-        ++count_;
     }
     // The slots hold entry numbers in a byte, and the search below needs room to spare.
     if (entries_.size() > 128) throw std::invalid_argument("too many reserved words for the index");

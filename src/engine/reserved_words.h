@@ -36,7 +36,6 @@ public:
         if (first >= 26 || !((firstLetters_[word.size()] >> first) & 1u)) return false;
         return Lookup(word);
     }
-    bool Empty() const noexcept { return count_ == 0; }
 
 private:
     bool Lookup(std::string_view word) const noexcept;
@@ -56,7 +55,6 @@ private:
     std::uint64_t mulLow_ = 0, mulHigh_ = 0;           // the hash, free of collisions for these words
     std::array<std::uint8_t, 1u << kSlotBits> slots_{};  // entry number + 1, or 0
     std::vector<Key> entries_;
-    std::size_t count_ = 0;
 };
 
 }  // namespace vornikel

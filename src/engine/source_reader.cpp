@@ -121,8 +121,7 @@ ssize_t ReadSome(int fd, char* buf, std::size_t n) {
     }
 }
 
-}  // namespace
-
+// True when the bytes up to the first byte 26 are valid UTF-8 with at least one non-ASCII character.
 bool LooksLikeUtf8(std::string_view bytes) noexcept {
     const auto stop = bytes.find(static_cast<char>(kEndOfText));
     if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
@@ -130,6 +129,8 @@ bool LooksLikeUtf8(std::string_view bytes) noexcept {
     return v.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) && v.Complete() &&
            v.SawMultibyte();
 }
+
+}  // namespace
 
 SourceReader SourceReader::FromMemory(std::string_view bytes) {
     SourceReader r;

@@ -47,7 +47,4 @@ private:
     bool utf8_ = false;
 };
 
-// True when the bytes up to the first byte 26 are valid UTF-8 with at least one non-ASCII character.
-bool LooksLikeUtf8(std::string_view bytes) noexcept;
-
 }  // namespace vornikel
