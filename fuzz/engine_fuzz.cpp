@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "markup.h"
 #include "parser_engine.h"
 #include "source_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -41,55 +42,6 @@ std::string ExpectedText(std::string_view source, bool& utf8) {
     return text;
 }
 
-// Strips the tags of the code block (checking that they nest) and undoes its entities.
-std::string VisibleText(std::string_view body) {
-    static constexpr std::string_view kOpenSpan = "<span class=\"comment\">";
-    std::vector<char> open;  // 's' for a comment span, 'b' for bold
-    std::string text;
-    text.reserve(body.size());
-    for (std::size_t i = 0; i < body.size();) {
-        const std::string_view rest = body.substr(i);
-        if (rest[0] == '<') {
-            if (StartsWith(rest, kOpenSpan)) {
-                if (!open.empty()) Fail("span opened inside", std::string_view(&open.back(), 1));
-                open.push_back('s');
-                i += kOpenSpan.size();
-            } else if (StartsWith(rest, "<b>")) {
-                if (!open.empty()) Fail("bold opened inside", std::string_view(&open.back(), 1));
-                open.push_back('b');
-                i += 3;
-            } else if (StartsWith(rest, "</span>") || StartsWith(rest, "</b>")) {
-                const char kind = rest[2] == 's' ? 's' : 'b';
-                if (open.empty() || open.back() != kind) Fail("closing tag without its opening", rest.substr(0, 7));
-                open.pop_back();
-                i += kind == 's' ? 7 : 4;
-            } else {
-                Fail("unexpected tag or raw '<' at", rest.substr(0, 40));
-            }
-        } else if (rest[0] == '&') {
-            if (StartsWith(rest, "&lt;")) {
-                text += '<';
-                i += 4;
-            } else if (StartsWith(rest, "&gt;")) {
-                text += '>';
-                i += 4;
-            } else if (StartsWith(rest, "&amp;")) {
-                text += '&';
-                i += 5;
-            } else {
-                Fail("unknown entity or raw '&' at", rest.substr(0, 12));
-            }
-        } else if (rest[0] == '>') {
-            Fail("raw '>' in the code block");
-        } else {
-            text += rest[0];
-            ++i;
-        }
-    }
-    if (!open.empty()) Fail("tags left open at the end of the code block");
-    return text;
-}
-
 void CheckHtml(std::string_view source, std::string_view doc) {
     bool utf8 = false;
     const std::string expected = ExpectedText(source, utf8);
@@ -98,9 +50,13 @@ void CheckHtml(std::string_view source, std::string_view doc) {
     if (!StartsWith(doc, f.textStart)) Fail("HTML document does not begin with the start for its encoding");
     if (!EndsWith(doc, trailer)) Fail("HTML document does not end with the trailer");
     if (doc.size() < f.textStart.size() + trailer.size()) Fail("HTML start and trailer overlap");
-    const std::string_view body =
-        doc.substr(f.textStart.size(), doc.size() - f.textStart.size() - trailer.size());
-    if (VisibleText(body) != expected) Fail("HTML text differs from the source's lines");
+    std::string text;
+    try {
+        text = vornikel::test::HtmlBodyText(doc);  // also checks that the tags close, in order
+    } catch (const std::exception& e) {
+        Fail("HTML code block is malformed:", e.what());
+    }
+    if (text != expected) Fail("HTML text differs from the source's lines");
 }
 
 // RTF groups balance once escaped braces and backslashes are skipped, and the document is one group.

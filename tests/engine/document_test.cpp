@@ -191,23 +191,10 @@ std::vector<std::string> InvariantInputs() {
 TEST(Document, HtmlTextIsTheSourceAndTagsBalance) {
     for (const std::string& source : InvariantInputs()) {
         const std::string doc = Convert(source, false);
-        ASSERT_EQ(HtmlBodyText(doc), SourceLines(source)) << "source: " << testing::PrintToString(source);
-        // Every opened span and bold is closed, in order.
-        int spans = 0, bolds = 0;
-        for (std::size_t i = 0; (i = doc.find('<', i)) != std::string::npos; ++i) {
-            if (doc.compare(i, 5, "<span") == 0) ++spans;
-            if (doc.compare(i, 7, "</span>") == 0) {
-                ASSERT_GE(--spans, 0) << testing::PrintToString(source);
-            }
-            if (doc.compare(i, 3, "<b>") == 0) {
-                ASSERT_EQ(++bolds, 1);
-            }
-            if (doc.compare(i, 4, "</b>") == 0) {
-                ASSERT_EQ(--bolds, 0);
-            }
-        }
-        ASSERT_EQ(spans, 0) << testing::PrintToString(source);
-        ASSERT_EQ(bolds, 0);
+        std::string text;
+        // The text is only read when every bold and comment tag is closed, in order, and none nests.
+        ASSERT_NO_THROW(text = HtmlBodyText(doc)) << "source: " << testing::PrintToString(source);
+        ASSERT_EQ(text, SourceLines(source)) << "source: " << testing::PrintToString(source);
     }
 }
 

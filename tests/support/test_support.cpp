@@ -46,29 +46,53 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
 std::string HtmlBodyText(std::string_view doc) {
     constexpr std::string_view kOpen = "<pre><code>\r\n\r\n";
     constexpr std::string_view kClose = "\r\n\r\n</code></pre>";
+    constexpr std::string_view kOpenSpan = "<span class=\"comment\">";
     const auto begin = doc.find(kOpen);
     const auto end = doc.rfind(kClose);
     if (begin == std::string_view::npos || end == std::string_view::npos || end < begin + kOpen.size())
         throw std::runtime_error("no code block");
-    std::string_view body = doc.substr(begin + kOpen.size(), end - begin - kOpen.size());
+    const std::string_view body = doc.substr(begin + kOpen.size(), end - begin - kOpen.size());
+    const auto fail = [&](const char* what, std::size_t at) {
+        throw std::runtime_error(std::string(what) + " at: " + std::string(body.substr(at, 40)));
+    };
+    const auto startsWith = [&](std::size_t at, std::string_view s) { return body.substr(at, s.size()) == s; };
+    char open = 0;  // 's' inside a comment span, 'b' inside bold; the highlighter never nests them
     std::string text;
+    text.reserve(body.size());
     for (std::size_t i = 0; i < body.size();) {
         if (body[i] == '<') {
-            i = body.find('>', i);
-            if (i == std::string_view::npos) throw std::runtime_error("open tag");
-            ++i;
+            if (startsWith(i, kOpenSpan) || startsWith(i, "<b>")) {
+                if (open != 0) fail("tag opened inside another", i);
+                open = body[i + 1] == 's' ? 's' : 'b';
+                i += open == 's' ? kOpenSpan.size() : 3;
+            } else if (startsWith(i, "</span>") || startsWith(i, "</b>")) {
+                const char kind = body[i + 2] == 's' ? 's' : 'b';
+                if (open != kind) fail("closing tag without its opening", i);
+                open = 0;
+                i += kind == 's' ? 7 : 4;
+            } else {
+                fail("unexpected tag or raw '<'", i);
+            }
         } else if (body[i] == '&') {
-            const auto semi = body.find(';', i);
-            const std::string_view entity = body.substr(i, semi - i + 1);
-            if (entity == "&lt;") text += '<';
-            else if (entity == "&gt;") text += '>';
-            else if (entity == "&amp;") text += '&';
-            else throw std::runtime_error("unknown entity " + std::string(entity));
-            i = semi + 1;
+            if (startsWith(i, "&lt;")) {
+                text += '<';
+                i += 4;
+            } else if (startsWith(i, "&gt;")) {
+                text += '>';
+                i += 4;
+            } else if (startsWith(i, "&amp;")) {
+                text += '&';
+                i += 5;
+            } else {
+                fail("unknown entity or raw '&'", i);
+            }
+        } else if (body[i] == '>') {
+            fail("raw '>'", i);
         } else {
             text += body[i++];
         }
     }
+    if (open != 0) fail("tag left open at the end", body.size());
     return text;
 }
 

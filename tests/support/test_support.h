@@ -25,7 +25,8 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Strips tags and undoes the three entities of an HTML document's <pre><code> block: what the reader
-// of the page sees as text, one string per line.
+// of the page sees as text, one string per line. Throws std::runtime_error when the block holds any
+// other tag or entity, a raw '<' or '>', or bold and comment tags that nest or are left open.
 std::string HtmlBodyText(std::string_view document);
 
 }  // namespace vornikel::test
