@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "markup.h"
+#include "output_buffer.h"
 #include "reserved_words.h"
 
 namespace vornikel {
@@ -84,9 +85,12 @@ private:
     void WriteDocument(class SourceReader& reader, Sink& sink);
 
     // Appends the highlighted line to `out` (ParseString's work, without clearing).
-    void AppendParsed(std::string_view line, std::string& out);
+    void AppendParsed(std::string_view line, OutputBuffer& out);
+    template <int mode>
+    void AppendParsedAs(std::string_view line, OutputBuffer& out);
 
     ReservedWordIndex index_;
+    OutputBuffer line_;  // ParseString's line before it is handed out
 };
 
 }  // namespace vornikel

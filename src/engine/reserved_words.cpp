@@ -70,7 +70,7 @@ ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
         firstLetters_[w.size()] |= 1u << (folded[0] - 'a');
     }
     // The slots hold entry numbers in a byte, and the search below needs room to spare.
-    if (entries_.size() > 128) throw std::invalid_argument("too many reserved words for the index");
+    if (entries_.size() > 129) throw std::invalid_argument("too many reserved words for the index");
     // Try multipliers until every entry has a slot of its own: with about 80 words in 1,024 slots, one
     // try in thirty succeeds, and the sequence is fixed, so the table is the same every time.
     std::mt19937_64 random(20261215);
@@ -79,10 +79,10 @@ ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
         mulHigh_ = random() | 1u;
         slots_.fill(0);
         bool clash = false;
-        for (std::size_t k = 0; k < entries_.size() && !clash; ++k) {
+        for (std::size_t k = 1; k < entries_.size() && !clash; ++k) {
             std::uint8_t& slot = slots_[Slot(entries_[k])];
             clash = slot != 0;
-            slot = static_cast<std::uint8_t>(k + 1);
+            slot = static_cast<std::uint8_t>(k);
         }
         if (!clash) break;
     }
@@ -94,8 +94,7 @@ bool ReservedWordIndex::Lookup(std::string_view w) const noexcept {
     Key key;
     std::memcpy(&key.low, folded, 8);
     std::memcpy(&key.high, folded + 8, 8);
-    const std::uint8_t slot = slots_[Slot(key)];
-    return slot != 0 && entries_[slot - 1u] == key;
+    return ContainsKey(key.low, key.high);
 }
 
 }  // namespace vornikel

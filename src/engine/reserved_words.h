@@ -37,13 +37,21 @@ public:
         return Lookup(word);
     }
 
+    // The same for a word of letters given as its key: the letters in lower case, little-endian, letters
+    // 1-8 in `low` and 9-16 in `high`, zero after the word's end. Answers without a branch.
+    bool ContainsKey(std::uint64_t low, std::uint64_t high) const noexcept {
+        const Key& entry = entries_[slots_[Slot({low, high})]];
+        return ((entry.low ^ low) | (entry.high ^ high)) == 0;
+    }
+
+    static constexpr std::size_t kMaxLen = 16;
+
 private:
     bool Lookup(std::string_view word) const noexcept;
 
-    static constexpr std::size_t kMaxLen = 16;
     static constexpr int kSlotBits = 10;
     struct Key {
-        std::uint64_t low = 0, high = 0;  // folded letters 1-8 and 9-16, little-endian, zero-padded
+        std::uint64_t low = 0, high = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
     std::size_t Slot(const Key& k) const noexcept {
@@ -53,8 +61,9 @@ private:
     // Per length, a bit for each first letter that some entry of that length has.
     std::array<std::uint32_t, kMaxLen + 1> firstLetters_{};
     std::uint64_t mulLow_ = 0, mulHigh_ = 0;           // the hash, free of collisions for these words
-    std::array<std::uint8_t, 1u << kSlotBits> slots_{};  // entry number + 1, or 0
-    std::vector<Key> entries_;
+    std::array<std::uint8_t, 1u << kSlotBits> slots_{};  // entry number, or 0 for none
+    // Entry 0 is a key no word has (letters are never 0xff), so that an empty slot needs no test.
+    std::vector<Key> entries_{Key{~std::uint64_t{0}, ~std::uint64_t{0}}};
 };
 
 }  // namespace vornikel

@@ -49,11 +49,11 @@ int CreateTemp(const std::string& target, std::string& tempName) {
 }  // namespace
 
 FdWriter::FdWriter(int fd, std::string label) : fd_(fd), label_(std::move(label)) {
-    buffer_.reserve(kFlushAt + (kFlushAt >> 2));
+    buffer_.Grow(0, kFlushAt + (kFlushAt >> 2));
 }
 
 void FdWriter::Write(std::string_view bytes) {
-    buffer_.append(bytes);
+    buffer_.Append(bytes);
     Flushed();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "output_buffer.h"
+
 namespace vornikel {
 
 // Buffered writing to a file descriptor; throws IoError (naming `label`) when a write fails.
@@ -18,7 +20,7 @@ public:
 
     void Write(std::string_view bytes);
     // The buffer to append to directly; call Flushed() after appending.
-    std::string& Buffer() noexcept { return buffer_; }
+    OutputBuffer& Buffer() noexcept { return buffer_; }
     void Flushed() {
         if (buffer_.size() >= kFlushAt) Flush();
     }
@@ -30,7 +32,7 @@ private:
     static constexpr std::size_t kFlushAt = 1 << 16;
     int fd_;
     std::string label_;
-    std::string buffer_;
+    OutputBuffer buffer_;
 };
 
 class SafeFile {
