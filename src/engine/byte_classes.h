@@ -10,9 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -52,24 +55,64 @@ constexpr bool IsAsciiLetter(unsigned char c) noexcept { return static_cast<unsi
 // The delimiters that TrimWord removes from a word's end.
 constexpr bool IsTrimmedDelimiter(unsigned char c) noexcept { return c == ' ' || c == '.' || c == ';'; }
 
+// The lexical flags that carry from line to line, as the highlighter takes and leaves them.
+struct LexFlags {
+    bool inString = false;
+    bool inLineComment = false;
+    bool inBraceComment = false;
+    bool inStarComment = false;
+};
+
+// Whether lines go through the highlighter for AVX2: true where the processor has it. Tests turn it off
+// to run the baseline highlighter as well.
+bool& UseWideVectors() noexcept;
+
 // Bit k of each mask describes byte k of a window.
 struct WindowMasks {
     std::uint64_t letter = 0;  // A-Z and a-z
     std::uint64_t trim = 0;    // the delimiters TrimWord removes
-    std::uint64_t other = 0;   // kOther in the mode
+    std::uint64_t other = 0;   // bytes for the byte-by-byte path, see AddPairs
+    // Parentheses and slashes count as other bytes only where they may open or close a comment: most
+    // of them just end a word. These masks find those places.
+    std::uint64_t paren = 0;  // ( ) /
+    std::uint64_t star = 0;   // *
+    std::uint64_t slash = 0;  // /
+
+    void Add(const WindowMasks& part, std::size_t shift, std::uint64_t keep) noexcept {
+        letter |= (part.letter & keep) << shift;
+        trim |= (part.trim & keep) << shift;
+        other |= (part.other & keep) << shift;
+        paren |= (part.paren & keep) << shift;
+        star |= (part.star & keep) << shift;
+        slash |= (part.slash & keep) << shift;
+    }
+
+    // Makes "other" complete for a window of `len` bytes: a parenthesis or slash next to a star, "//",
+    // and one at either end of the window, whose neighbour lies outside it.
+    void AddPairs(std::size_t len) noexcept {
+        const std::uint64_t nearStar = (star >> 1) | (star << 1);
+        const std::uint64_t ends = 1 | std::uint64_t{1} << (len - 1);
+        other |= (paren & (nearStar | ends)) | (slash & (slash >> 1));
+    }
 };
 
-// The masks of the 64 bytes at `p`, byte by byte from the tables: the reference, and the fallback where
-// there are no vector instructions.
+constexpr bool IsParenOrSlash(unsigned char c) noexcept { return c == '(' || c == ')' || c == '/'; }
+
+// The masks of the `len` bytes at `p` (1 to 63), byte by byte from the tables: the reference for the
+// vector code, and the fallback where there is none.
 template <Mode mode>
-WindowMasks ClassifyBytes(const char* p) noexcept {
+WindowMasks ClassifyBytes(const char* p, std::size_t len) noexcept {
     WindowMasks m;
-    for (unsigned k = 0; k < 64; ++k) {
+    for (std::size_t k = 0; k < len; ++k) {
         const auto c = static_cast<unsigned char>(p[k]);
         m.letter |= std::uint64_t{IsAsciiLetter(c)} << k;
         m.trim |= std::uint64_t{IsTrimmedDelimiter(c)} << k;
-        m.other |= std::uint64_t{kClasses[mode][c] == kOther} << k;
+        m.other |= std::uint64_t{kClasses[mode][c] == kOther && !IsParenOrSlash(c)} << k;
+        m.paren |= std::uint64_t{IsParenOrSlash(c)} << k;
+        m.star |= std::uint64_t{c == '*'} << k;
+        m.slash |= std::uint64_t{c == '/'} << k;
     }
+    m.AddPairs(len);
     return m;
 }
 
@@ -87,70 +130,190 @@ inline WindowMasks Classify16(__m128i v) noexcept {
     const __m128i letter = inRange(_mm_or_si128(v, splat(0x20)), 'a', 25);
     const __m128i trim = _mm_or_si128(_mm_cmpeq_epi8(v, splat(' ')),
                                       _mm_or_si128(_mm_cmpeq_epi8(v, splat('.')), _mm_cmpeq_epi8(v, splat(';'))));
-    // Both formats: ' ( ) / { }. HTML adds & (next to the quote) and < >; RTF adds the backslash.
-    __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, splat('/')),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v, splat('{')), _mm_cmpeq_epi8(v, splat('}'))));
+    const __m128i slash = _mm_cmpeq_epi8(v, splat('/'));
+    // Both formats: ' { }. HTML adds & (next to the quote) and < >; RTF adds the backslash.
+    __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, splat('{')), _mm_cmpeq_epi8(v, splat('}')));
     if constexpr (mode == kHtml) {
-        other = _mm_or_si128(other, inRange(v, '&', 3));                                     // & ' ( )
+        other = _mm_or_si128(other, inRange(v, '&', 1));                                     // & '
         other = _mm_or_si128(other, _mm_cmpeq_epi8(_mm_or_si128(v, splat(2)), splat('>')));  // < >
     } else {
-        other = _mm_or_si128(other, inRange(v, '\'', 2));  // ' ( )
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(v, splat('\'')));
         other = _mm_or_si128(other, _mm_cmpeq_epi8(v, splat('\\')));
     }
     std::uint64_t otherBits = bits(other);
     if constexpr (mode == kRtfUtf8) otherBits |= bits(v);  // the top bit of each byte
-    return {bits(letter), bits(trim), otherBits};
+    WindowMasks m;
+    m.letter = bits(letter);
+    m.trim = bits(trim);
+    m.other = otherBits;
+    m.paren = bits(_mm_or_si128(inRange(v, '(', 1), slash));
+    m.star = bits(_mm_cmpeq_epi8(v, splat('*')));
+    m.slash = bits(slash);
+    return m;
 }
 #endif
 
-// Copies the `len` bytes at `src` (1 to 64) to window[0, len) and returns their masks; bits from `len`
-// up are clear. Reads nothing outside the `len` bytes: a line may end at the end of its buffer.
+// Copies the `len` bytes at `src` (1 to 63) to window[0, len) and returns their masks; bits from `len`
+// up are clear. Reads nothing outside the `len` bytes: a line may end at the end of its buffer. The
+// window has room for 64 bytes at least.
 template <Mode mode>
 inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) noexcept {
 #if defined(__SSE2__)
     WindowMasks m;
-    const auto add = [&m](const WindowMasks& part, std::size_t shift) {
-        m.letter |= part.letter << shift;
-        m.trim |= part.trim << shift;
-        m.other |= part.other << shift;
-    };
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
     if (len >= 16) {
         // Four vectors; near the end they overlap rather than run past it, which sets the same bits twice.
         for (std::size_t k = 0; k < 4; ++k) {
             const std::size_t at = std::min(16 * k, len - 16);
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(window + at), v);
-            add(Classify16<mode>(v), at);
+            m.Add(Classify16<mode>(v), at, kAll);
         }
-        return m;
-    }
-    // A short line: overlapping copies of 8, 4 or single bytes, then one vector.
-    if (len >= 8) {
-        std::memcpy(window, src, 8);
-        std::memcpy(window + len - 8, src + len - 8, 8);
-    } else if (len >= 4) {
-        std::memcpy(window, src, 4);
-        std::memcpy(window + len - 4, src + len - 4, 4);
     } else {
-        window[0] = src[0];
-        window[len / 2] = src[len / 2];
-        window[len - 1] = src[len - 1];
+        // A short line: overlapping copies of 8, 4 or single bytes, then one vector.
+        if (len >= 8) {
+            std::memcpy(window, src, 8);
+            std::memcpy(window + len - 8, src + len - 8, 8);
+        } else if (len >= 4) {
+            std::memcpy(window, src, 4);
+            std::memcpy(window + len - 4, src + len - 4, 4);
+        } else {
+            window[0] = src[0];
+            window[len / 2] = src[len / 2];
+            window[len - 1] = src[len - 1];
+        }
+        m.Add(Classify16<mode>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window))), 0,
+              (std::uint64_t{1} << len) - 1);
     }
-    add(Classify16<mode>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window))), 0);
-    const std::uint64_t valid = (std::uint64_t{1} << len) - 1;
-    m.letter &= valid;
-    m.trim &= valid;
-    m.other &= valid;
+    m.AddPairs(len);
     return m;
 #else
     std::memcpy(window, src, len);
-    WindowMasks m = ClassifyBytes<mode>(window);
-    const std::uint64_t valid = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
-    m.letter &= valid;
-    m.trim &= valid;
-    m.other &= valid;
-    return m;
+    return ClassifyBytes<mode>(window, len);
 #endif
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2, for the processors that have it (the engine asks the processor at start): 32
+// bytes per step, each byte classified by two table lookups, one per half of the byte. A class is a set
+// of (high half, low half) pairs; each bit of the tables stands for one rectangle of such pairs.
+namespace avx2 {
+
+inline constexpr unsigned char kLetterBits = 0x03, kTrimBits = 0x0c, kOtherBits = 0x70;  // 0x80: ( ) /
+
+struct NibbleTables {
+    alignas(32) unsigned char low[32];
+    alignas(32) unsigned char high[32];
+};
+
+template <Mode mode>
+constexpr NibbleTables MakeNibbleTables() {
+    NibbleTables t{};
+    const auto add = [&t](unsigned char bit, std::initializer_list<int> highs, std::initializer_list<int> lows) {
+        for (const int h : highs) t.high[h] |= bit;
+        for (const int l : lows) t.low[l] |= bit;
+    };
+    add(0x01, {4, 6}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});  // A-O, a-o
+    add(0x02, {5, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});                   // P-Z, p-z
+    add(0x04, {2}, {0, 14});                                                 // space .
+    add(0x08, {3}, {11});                                                    // ;
+    if constexpr (mode == kHtml) {
+        add(0x10, {2}, {6, 7});    // & '
+        add(0x20, {3}, {12, 14});  // < >
+    } else {
+        add(0x10, {2}, {7});   // '
+        add(0x20, {5}, {12});  // backslash
+    }
+    add(0x40, {7}, {11, 13});     // { }
+    add(0x80, {2}, {8, 9, 15});  // ( ) /
+    for (int k = 0; k < 16; ++k) {  // the same in both halves of a register
+        t.low[16 + k] = t.low[k];
+        t.high[16 + k] = t.high[k];
+    }
+    return t;
+}
+
+template <Mode mode>
+inline constexpr NibbleTables kNibbleTables = MakeNibbleTables<mode>();
+
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+
+// The masks of 32 bytes, each 32 bits wide.
+template <Mode mode>
+inline WindowMasks Classify32(__m256i v) noexcept {
+    const NibbleTables& t = kNibbleTables<mode>;
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i low = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)),
+                                            _mm256_and_si256(v, nibble));
+    const __m256i high = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.high)),
+                                             _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i bits = _mm256_and_si256(low, high);
+    const auto mask = [](__m256i x) { return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(x))}; };
+    const auto any = [&](unsigned char which) {
+        const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(bits, _mm256_set1_epi8(static_cast<char>(which))),
+                                               _mm256_setzero_si256());
+        return ~mask(none) & 0xffffffffu;
+    };
+    WindowMasks m;
+    m.letter = any(kLetterBits);
+    m.trim = any(kTrimBits);
+    m.other = any(kOtherBits);
+    if constexpr (mode == kRtfUtf8) m.other |= mask(v);  // the top bit of each byte
+    m.paren = mask(bits);                                // the 0x80 bit
+    m.star = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
+    m.slash = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/')));
+    return m;
+}
+
+template <Mode mode>
+inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) noexcept {
+    WindowMasks m;
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    if (len >= 32) {
+        // Two vectors, overlapping near the end rather than running past it.
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + len - 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + len - 32), last);
+        m.Add(Classify32<mode>(first), 0, kAll);
+        m.Add(Classify32<mode>(last), len - 32, kAll);
+    } else if (len >= 16) {
+        // Two halves of one vector: the first 16 bytes and the last 16.
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + len - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(window), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(window + len - 16), last);
+        const WindowMasks both = Classify32<mode>(_mm256_set_m128i(last, first));
+        m.Add(both, 0, 0xffff);
+        WindowMasks upper;
+        upper.Add(both, 0, kAll);
+        upper = {upper.letter >> 16, upper.trim >> 16, upper.other >> 16,
+                 upper.paren >> 16, upper.star >> 16, upper.slash >> 16};
+        m.Add(upper, len - 16, kAll);
+    } else {
+        // A short line: overlapping copies of 8, 4 or single bytes, then one vector.
+        if (len >= 8) {
+            std::memcpy(window, src, 8);
+            std::memcpy(window + len - 8, src + len - 8, 8);
+        } else if (len >= 4) {
+            std::memcpy(window, src, 4);
+            std::memcpy(window + len - 4, src + len - 4, 4);
+        } else {
+            window[0] = src[0];
+            window[len / 2] = src[len / 2];
+            window[len - 1] = src[len - 1];
+        }
+        m.Add(Classify32<mode>(_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window)))), 0,
+              (std::uint64_t{1} << len) - 1);
+    }
+    m.AddPairs(len);
+    return m;
+}
+
+#pragma GCC pop_options
+
+}  // namespace avx2
+#endif
 
 }  // namespace vornikel::detail

@@ -146,6 +146,40 @@ struct WordKey {
 
 }  // namespace
 
+namespace detail {
+
+namespace {
+bool ProcessorHasWideVectors() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+bool& UseWideVectors() noexcept {
+    static bool use = ProcessorHasWideVectors();
+    return use;
+}
+
+namespace generic {
+#include "line_highlighter.inl"
+}  // namespace generic
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+namespace avx2 {
+#include "line_highlighter.inl"
+}  // namespace avx2
+#pragma GCC pop_options
+#endif
+
+}  // namespace detail
+
 void TParserEngine::MaakPascalLijst() {
     const auto& words = ReservedWords();
     PascalLijst.assign(words.begin(), words.end());
@@ -179,248 +213,34 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
 }
 
 void TParserEngine::AppendParsed(std::string_view s, OutputBuffer& text) {
+    detail::LexFlags flags{InString, InLineComment, InBraceComment, InStarComment};
+    const auto run = [&](auto highlight) {
+        highlight(s, text, index_, flags);
+    };
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (detail::UseWideVectors()) {
+        if (!RtfOutput) {
+            run(detail::avx2::HighlightLine<detail::kHtml>);
+        } else if (Utf8Source) {
+            run(detail::avx2::HighlightLine<detail::kRtfUtf8>);
+        } else {
+            run(detail::avx2::HighlightLine<detail::kRtf>);
+        }
+    } else
+#endif
     if (!RtfOutput) {
-        AppendParsedAs<detail::kHtml>(s, text);
+        run(detail::generic::HighlightLine<detail::kHtml>);
     } else if (Utf8Source) {
-        AppendParsedAs<detail::kRtfUtf8>(s, text);
+        run(detail::generic::HighlightLine<detail::kRtfUtf8>);
     } else {
-        AppendParsedAs<detail::kRtf>(s, text);
+        run(detail::generic::HighlightLine<detail::kRtf>);
     }
+    InString = flags.inString;
+    InLineComment = flags.inLineComment;
+    InBraceComment = flags.inBraceComment;
+    InStarComment = flags.inStarComment;
 }
 
-// One pass over the line. The pending word is tracked by where it starts in the source and in the
-// output; when it ends outside strings and comments and is reserved, the bold markup is put around it
-// there, its delimiter included.
-//
-// The line is taken in windows of 64 bytes, classified at once into bit masks. Up to the first "other"
-// byte of a window (a comment or string character, or a byte the format escapes) nothing changes state:
-// the bytes are copied as they are, and only words that end in a delimiter TrimWord removes and consist
-// of letters are looked up. Other bytes take the byte-by-byte path below, one at a time.
-template <int modeValue>
-void TParserEngine::AppendParsedAs(std::string_view s, OutputBuffer& text) {
-    constexpr auto mode = static_cast<Mode>(modeValue);
-    // Comment markup is the same for both encodings; looked up where a comment opens or closes.
-    const auto comment = [] { return markup::ForFormat(mode != detail::kHtml); };
-    const PaddedBold& bold = kPaddedBold[mode == detail::kHtml ? 0 : 1];
-    const std::size_t n = s.size();
-    const char* const src = s.data();
-
-    // The output is written through plain local pointers: a member or a reference would be reloaded
-    // after every store, as a char store may alias anything.
-    char* base = text.data();
-    char* p = base + text.size();
-    char* limit = base + text.capacity();
-    const auto reserve = [&](std::size_t need) {
-        if (static_cast<std::size_t>(limit - p) < need) {
-            const auto used = static_cast<std::size_t>(p - base);
-            base = text.Grow(used, need);
-            p = base + used;
-            limit = base + text.capacity();
-        }
-    };
-    const auto put = [&](std::string_view v) {
-        std::memcpy(p, v.data(), v.size());
-        p += v.size();
-    };
-    const auto outPos = [&] { return static_cast<std::size_t>(p - base); };
-
-    InLineComment = false;
-    InString = false;
-    bool plainState = !InBraceComment && !InStarComment;  // no flag set: words may be reserved
-    std::size_t wordSrc = 0;         // where the pending word starts in the source
-    std::size_t wordOut = outPos();  // and in the output
-
-    // Puts the bold markup around the `len` bytes before p (a reserved word and its delimiter, at most 15
-    // bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the free room
-    // after p. Fixed-size copies, and no branch on a lookup's answer, which no predictor can guess.
-    const auto makeBold = [&](std::size_t len, std::size_t on) {
-        char* const word = p - len * on;
-        char saved[16];
-        std::memcpy(saved, word, 16);
-        std::memcpy(word, bold.on, sizeof bold.on);
-        std::memcpy(word + bold.onLen * on, saved, 16);
-        std::memcpy(word + (bold.onLen + len) * on, bold.off, sizeof bold.off);
-        p = word + (bold.onLen + len + bold.offLen) * on;
-    };
-    // The pending word s[wordSrc, coreEnd) has ended and was written last; `trims` says the delimiter
-    // after it (if any, also written) is one TrimWord removes, so that the word is reserved exactly when
-    // its core is. Any other delimiter stays in the word, and no reserved word contains one.
-    const auto endWord = [&](std::size_t coreEnd, bool trims) {
-        if (plainState && trims && index_.Contains(std::string_view(src + wordSrc, coreEnd - wordSrc))) {
-            makeBold(outPos() - wordOut, 1);
-        }
-    };
-
-    // An other byte (a comment or string character, or one the format escapes) at j; a character of
-    // several bytes moves j to its last byte. None of them is a delimiter TrimWord removes, so a word
-    // ending at one is not reserved, and one holding one is not either: only a comment's opening looks
-    // the pending word up.
-    const auto OtherByte = [&](std::size_t& j) __attribute__((always_inline)) {
-        reserve(n - j + kMaxStepOutput);
-        const auto c = static_cast<unsigned char>(src[j]);
-        const bool inComment = InLineComment || InBraceComment || InStarComment;
-        const bool inCode = !inComment && !InString;
-        // Comments do not nest: an opening inside one is plain comment text. The pending word is
-        // closed first, so the opening characters lie inside the comment markup.
-        const auto open = [&](bool& flag) {
-            endWord(j, true);
-            flag = true;
-            plainState = false;
-            put(comment().commOn);
-        };
-        const auto delimiter = [&] {
-            wordSrc = j + 1;
-            wordOut = outPos();
-        };
-        const auto close = [&] {
-            put(comment().commOff);
-            InBraceComment = InStarComment = false;
-            plainState = true;
-            wordOut = outPos();
-        };
-        constexpr bool rtf = mode != detail::kHtml;
-        switch (c) {
-            case '\'':
-                if (!inComment) {
-                    InString = !InString;
-                    plainState = !InString;
-                }
-                *p++ = '\'';
-                break;
-            case '{':
-                if (inCode) open(InBraceComment);
-                if (rtf) *p++ = '\\';
-                *p++ = '{';
-                delimiter();
-                break;
-            case '}':
-                if (rtf) *p++ = '\\';
-                *p++ = '}';
-                delimiter();
-                if (InBraceComment && !InString) close();
-                break;
-            case '(':
-                if (inCode && j + 1 < n && src[j + 1] == '*') open(InStarComment);
-                *p++ = '(';
-                delimiter();
-                break;
-            case ')':
-                *p++ = ')';
-                delimiter();
-                if (InStarComment && !InString && j > 0 && src[j - 1] == '*') close();
-                break;
-            case '/':
-                if (inCode && j + 1 < n && src[j + 1] == '/') open(InLineComment);
-                *p++ = '/';
-                delimiter();
-                break;
-            case '\\':  // RTF only
-                *p++ = '\\';
-                *p++ = '\\';
-                delimiter();
-                break;
-            case '<': put("&lt;"); break;  // HTML only, as the next two
-            case '>': put("&gt;"); break;
-            case '&': put("&amp;"); break;
-            default:  // from 0x80 up, in RTF of a UTF-8 source
-                p += PutUtf8AsRtf(s, j, p);
-        }
-    };
-
-    // The window's source bytes; the rest is room for fixed-size copies out of it. Bytes past the line's
-    // end are never used: their mask bits are clear, and what is copied of them is written over.
-    alignas(16) char window[128];
-    std::size_t i = 0;  // where the window starts in the line
-    while (i < n) {
-        // Room for the window's bytes, the copies' overrun and a reserved word's markup; made again after
-        // each word made bold and each other byte.
-        constexpr std::size_t kSlack = 192;
-        reserve(n - i + kSlack);
-        // 63 bytes at most, so that the bit after the window is free: it marks the window's end among
-        // the other bytes, and the line's end among the word ends.
-        const std::size_t len = std::min<std::size_t>(63, n - i);
-        const detail::WindowMasks m = detail::LoadWindow<mode>(src + i, len, window);
-        const bool lastWindow = i + len == n;
-        std::uint64_t others = m.other | std::uint64_t{1} << len;
-        std::size_t from = 0;  // the window's bytes before this are done
-        for (;;) {
-            // The stretch [from, stop) holds no other byte: nothing in it changes state.
-            const auto stop = static_cast<std::size_t>(__builtin_ctzll(others));
-            const std::uint64_t before = (std::uint64_t{1} << stop) - 1;
-            const std::uint64_t nonLetter = ~m.letter & before;  // other bytes before `from` included
-            std::size_t copied = from;                          // window bytes written so far
-
-            if (plainState) {
-                // Words of letters that end in a trimmed delimiter, or at the line's end. One ending at
-                // the window's first byte began in an earlier window.
-                std::uint64_t ends = m.trim & before & ~((std::uint64_t{1} << from) - 1);
-                // The line's last word ends with this stretch, with no delimiter after it.
-                if (lastWindow && stop == len) ends |= std::uint64_t{1} << stop;
-                const std::uint64_t previous =
-                    i > 0 && detail::IsAsciiLetter(static_cast<unsigned char>(src[i - 1])) ? 1 : 0;
-                ends &= (m.letter << 1) | previous;
-                while (ends != 0) {
-                    const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
-                    ends &= ends - 1;
-                    // The word starts after the nearest non-letter before it, if that is a delimiter. If
-                    // it is none, the word runs on before it and holds a non-letter: no reserved word.
-                    const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
-                    std::size_t hit;
-                    std::size_t start = 0;
-                    if (lower != 0) [[likely]] {
-                        const auto k = static_cast<std::size_t>(63 - __builtin_clzll(lower));
-                        start = k + 1;
-                        const WordKey key(window + start, e - start);
-                        hit = kIsDelimiter[static_cast<unsigned char>(window[k])] &
-                              index_.ContainsKey(key.low, key.high);
-                    } else {
-                        // Begun before this window: looked up in the source.
-                        hit = index_.Contains(std::string_view(src + wordSrc, i + e - wordSrc)) ? 1 : 0;
-                    }
-                    // Write the window through the word's end and mark the word up, if reserved; if not,
-                    // the copy lies beyond p and is written again later.
-                    std::memcpy(p, window + copied, 64);
-                    const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
-                    p += (through - copied) * hit;
-                    copied += (through - copied) * hit;
-                    makeBold(lower != 0 ? through - start : outPos() - wordOut, hit);
-                    reserve(n - i - copied + kSlack);
-                }
-            }
-            std::memcpy(p, window + copied, 64);
-            p += stop - copied;
-            // The pending word now starts after the last delimiter, or runs on from before.
-            if (const std::uint64_t fresh = nonLetter & ~((std::uint64_t{1} << from) - 1); fresh != 0) {
-                const auto k = static_cast<std::size_t>(63 - __builtin_clzll(fresh));
-                wordSrc = i + k + (kIsDelimiter[static_cast<unsigned char>(window[k])] ? 1 : 0);
-                wordOut = outPos() - (i + stop - wordSrc);
-            }
-            if (stop == len) {
-                i += len;
-                break;
-            }
-
-            // An other byte, at j.
-            std::size_t j = i + stop;
-            OtherByte(j);
-            ++j;
-            if (j >= i + len) {  // a character of several bytes may reach past the window
-                i = j;
-                break;
-            }
-            from = j - i;
-            others &= ~((std::uint64_t{1} << from) - 1);
-            reserve(n - j + kSlack);
-        }
-    }
-
-    if (InLineComment) {
-        InLineComment = false;
-        reserve(kMaxStepOutput);
-        put(comment().commOff);
-    }
-    text.SetSize(outPos());
-}
 
 std::string TParserEngine::OutputNameFor(const std::string& sourceName, bool rtf) {
     return sourceName + (rtf ? ".rtf" : ".htm");

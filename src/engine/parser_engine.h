@@ -86,8 +86,6 @@ private:
 
     // Appends the highlighted line to `out` (ParseString's work, without clearing).
     void AppendParsed(std::string_view line, OutputBuffer& out);
-    template <int mode>
-    void AppendParsedAs(std::string_view line, OutputBuffer& out);
 
     ReservedWordIndex index_;
     OutputBuffer line_;  // ParseString's line before it is handed out

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_classes.h"
 #include "parser_engine.h"
 #include "reserved_words.h"
 
@@ -106,7 +107,18 @@ private:
     }
 };
 
-TEST(ReferenceModel, RandomLinesMatchInEveryFormat) {
+// Runs with the wide vectors where the processor has them, and with the baseline code.
+class ReferenceModel : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !kWideAvailable) GTEST_SKIP() << "the processor has no AVX2";
+        detail::UseWideVectors() = GetParam();
+    }
+    void TearDown() override { detail::UseWideVectors() = kWideAvailable; }
+    static inline const bool kWideAvailable = detail::UseWideVectors();
+};
+
+TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
     static const char* const kPieces[] = {
         "begin", "END", "end;", "end.", "x.", "of;", " ", "  ", "\t", "{", "}", "(*", "*)", "(", ")", "*",
         "//", "/", "'", "x", "If", "<", ">", "&", "\\", ";", ".", "[", "]", ",", ":=", "\xe9", "\xc3\xa9",
@@ -133,6 +145,9 @@ TEST(ReferenceModel, RandomLinesMatchInEveryFormat) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Vectors, ReferenceModel, testing::Bool(),
+                         [](const auto& p) { return p.param ? "Wide" : "Baseline"; });
 
 }  // namespace
 }  // namespace vornikel
