@@ -15,6 +15,16 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+// Code between these two is compiled for AVX2 (and BMI, BMI2, POPCNT): run only where the processor has
+// them. Functions it calls from outside are compiled for the baseline, and may be inlined into it.
+#if defined(__clang__)
+#define VORNIKEL_WIDE_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
+#define VORNIKEL_WIDE_END _Pragma("clang attribute pop")
+#else
+#define VORNIKEL_WIDE_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")
+#define VORNIKEL_WIDE_END _Pragma("GCC pop_options")
+#endif
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -236,8 +246,7 @@ constexpr NibbleTables MakeNibbleTables() {
 template <Mode mode>
 inline constexpr NibbleTables kNibbleTables = MakeNibbleTables<mode>();
 
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt")
+VORNIKEL_WIDE_BEGIN
 
 // The masks of 32 bytes, each 32 bits wide.
 template <Mode mode>
@@ -311,7 +320,7 @@ inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) no
     return m;
 }
 
-#pragma GCC pop_options
+VORNIKEL_WIDE_END
 
 }  // namespace avx2
 #endif

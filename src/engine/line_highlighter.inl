@@ -11,11 +11,22 @@
 // bytes (comment and string characters, bytes the format escapes) nothing changes state: those stretches
 // are copied as they are, and only words of letters that end in a delimiter TrimWord removes are looked
 // up. Other bytes take the byte-by-byte path, one at a time.
+// Copies 64 bytes, in two moves where the vectors are wide enough.
+inline void Copy64(char* to, const char* from) noexcept {
+    if constexpr (kWide) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
+    } else {
+        std::memcpy(to, from, 64);
+    }
+}
+
 template <Mode mode>
 void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags) {
-    // Comment markup is the same for both encodings; looked up where a comment opens or closes.
-    const auto comment = [] { return markup::ForFormat(mode != kHtml); };
-    const PaddedBold& bold = kPaddedBold[mode == kHtml ? 0 : 1];
+    constexpr std::string_view commOn = mode == kHtml ? markup::kHtmlCommOn : markup::kRtfCommOn;
+    constexpr std::string_view commOff = mode == kHtml ? markup::kHtmlCommOff : markup::kRtfCommOff;
+    constexpr PaddedBold bold = kPaddedBold<mode>;
     const std::size_t n = s.size();
     const char* const src = s.data();
 
@@ -52,13 +63,14 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     // bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the free room
     // after p. Fixed-size copies, and no branch on a lookup's answer, which no predictor can guess.
     const auto makeBold = [&](std::size_t len, std::size_t on) {
-        char* const word = p - len * on;
+        const std::size_t all = 0 - on;  // every bit, or none
+        char* const word = p - (len & all);
         char saved[16];
         std::memcpy(saved, word, 16);
-        std::memcpy(word, bold.on, sizeof bold.on);
-        std::memcpy(word + bold.onLen * on, saved, 16);
-        std::memcpy(word + (bold.onLen + len) * on, bold.off, sizeof bold.off);
-        p = word + (bold.onLen + len + bold.offLen) * on;
+        std::memcpy(word, bold.on.data(), bold.on.size());
+        std::memcpy(word + (bold.onLen & all), saved, 16);
+        std::memcpy(word + ((bold.onLen + len) & all), bold.off.data(), bold.off.size());
+        p = word + ((bold.onLen + len + bold.offLen) & all);
     };
     // The pending word s[wordSrc, coreEnd) has ended and was written last; `trims` says the delimiter
     // after it (if any, also written) is one TrimWord removes, so that the word is reserved exactly when
@@ -74,7 +86,6 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     // ending at one is not reserved, and one holding one is not either: only a comment's opening looks
     // the pending word up.
     const auto OtherByte = [&](std::size_t& j) __attribute__((always_inline)) {
-        reserve(n - j + kMaxStepOutput);
         const auto c = static_cast<unsigned char>(src[j]);
         const bool inComment = inLineComment | inBraceComment | inStarComment;
         const bool inCode = !(inComment | inString);
@@ -84,14 +95,14 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
             endWord(j, true);
             flag = true;
             plainState = false;
-            put(comment().commOn);
+            put(commOn);
         };
         const auto delimiter = [&] {
             wordSrc = j + 1;
             wordOut = outPos();
         };
         const auto close = [&] {
-            put(comment().commOff);
+            put(commOff);
             inBraceComment = inStarComment = false;
             plainState = true;
             wordOut = outPos();
@@ -145,13 +156,11 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     alignas(16) char window[128];
     std::size_t i = 0;  // where the window starts in the line
     while (i < n) {
-        // Room for the window's bytes, the copies' overrun and a reserved word's markup; made again after
-        // each word made bold and each other byte.
-        constexpr std::size_t kSlack = 192;
-        reserve(n - i + kSlack);
+        // Room for all that the window writes, made once: nothing in it needs to ask again.
+        reserve(kWindowRoom);
         // 63 bytes at most, so that the bit after the window is free: it marks the window's end among
         // the other bytes, and the line's end among the word ends.
-        const std::size_t len = std::min<std::size_t>(63, n - i);
+        const std::size_t len = n - i < 63 ? n - i : 63;
         const WindowMasks m = LoadWindow<mode>(src + i, len, window);
         const bool lastWindow = i + len == n;
         // Bit 0: the byte before the window is a letter (a word running into it).
@@ -185,23 +194,22 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                         const auto k = static_cast<std::size_t>(63 - __builtin_clzll(lower));
                         start = k + 1;
                         const WordKey key(window + start, e - start);
-                        hit = kIsDelimiter[static_cast<unsigned char>(window[k])] &
-                              index.ContainsKey(key.low, key.high);
+                        hit = std::size_t{kIsDelimiter[static_cast<unsigned char>(window[k])]} &
+                              std::size_t{index.ContainsKey(key.low, key.high)};
                     } else {
                         // Begun before this window: looked up in the source.
                         hit = index.Contains(std::string_view(src + wordSrc, i + e - wordSrc)) ? 1 : 0;
                     }
                     // Write the window through the word's end and mark the word up, if reserved; if not,
                     // the copy lies beyond p and is written again later.
-                    std::memcpy(p, window + copied, 64);
+                    Copy64(p, window + copied);
                     const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
-                    p += (through - copied) * hit;
-                    copied += (through - copied) * hit;
+                    p += (through - copied) & (0 - hit);
+                    copied += (through - copied) & (0 - hit);
                     makeBold(lower != 0 ? through - start : outPos() - wordOut, hit);
-                    reserve(n - i - copied + kSlack);
                 }
             }
-            std::memcpy(p, window + copied, 64);
+            Copy64(p, window + copied);
             p += stop - copied;
             // The pending word now starts after the stretch's last delimiter, or runs on from before. Its
             // bytes since then are written as they are, unless it holds an other byte; then it is no
@@ -226,14 +234,13 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
             }
             from = j - i;
             others &= ~((std::uint64_t{1} << from) - 1);
-            reserve(n - j + kSlack);
         }
     }
 
     if (inLineComment) {
         inLineComment = false;
         reserve(kMaxStepOutput);
-        put(comment().commOff);
+        put(commOff);
     }
     text.SetSize(outPos());
     flags = {inString, inLineComment, inBraceComment, inStarComment};

@@ -41,14 +41,9 @@ constexpr std::string_view kHtmlStartUtf8 = VORNIKEL_HTML_START("UTF-8");
 
 constexpr std::string_view kHtmlStop = "\r\n\r\n</code></pre>\r\n</p>\r\n\r\n</body>\r\n</html>";
 
-constexpr std::string_view kRtfPlain = "\\plain\\f0\\fs18\\cf0 ";
-
-constexpr Fragments kRtf{kRtfStart, "\\par }", "\\plain\\f0\\fs18\\cf0\\b ", kRtfPlain,
-                         "\\plain\\f0\\fs18\\cf1\\i ", kRtfPlain, " \\par"};
-constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, "<b>", "</b>",
-                                "<span class=\"comment\">", "</span>", ""};
-constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, "<b>", "</b>",
-                              "<span class=\"comment\">", "</span>", ""};
+constexpr Fragments kRtf{kRtfStart, "\\par }", kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, " \\par"};
+constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, ""};
+constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, ""};
 
 }  // namespace
 

@@ -22,4 +22,16 @@ struct Fragments {
 // Fragments for one output format; `utf8` only changes the HTML document start.
 const Fragments& ForFormat(bool rtf, bool utf8 = false) noexcept;
 
+// The fragments written inside lines, here as well so that the highlighter knows their sizes when it
+// is compiled.
+inline constexpr std::string_view kRtfPlain = "\\plain\\f0\\fs18\\cf0 ";
+inline constexpr std::string_view kRtfBoldOn = "\\plain\\f0\\fs18\\cf0\\b ";
+inline constexpr std::string_view kRtfBoldOff = kRtfPlain;
+inline constexpr std::string_view kRtfCommOn = "\\plain\\f0\\fs18\\cf1\\i ";
+inline constexpr std::string_view kRtfCommOff = kRtfPlain;
+inline constexpr std::string_view kHtmlBoldOn = "<b>";
+inline constexpr std::string_view kHtmlBoldOff = "</b>";
+inline constexpr std::string_view kHtmlCommOn = "<span class=\"comment\">";
+inline constexpr std::string_view kHtmlCommOff = "</span>";
+
 }  // namespace vornikel::markup

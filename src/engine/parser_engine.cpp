@@ -19,29 +19,35 @@ using detail::kIsDelimiter;
 using detail::IsTrimmedDelimiter;
 using detail::Mode;
 
-// The bold markup of each format padded to 32 bytes, so that it is stored with fixed-size copies.
+// The bold markup of a format padded to 32 bytes, so that it is stored with fixed-size copies.
 struct PaddedBold {
-    char on[32];
-    char off[32];
-    std::size_t onLen;
-    std::size_t offLen;
+    std::array<char, 32> on{};
+    std::array<char, 32> off{};
+    std::size_t onLen = 0;
+    std::size_t offLen = 0;
 };
-const std::array<PaddedBold, 2> kPaddedBold = [] {
-    std::array<PaddedBold, 2> t{};
-    for (std::size_t rtf = 0; rtf < 2; ++rtf) {
-        const auto& f = markup::ForFormat(rtf != 0);
-        f.boldOn.copy(t[rtf].on, f.boldOn.size());
-        f.boldOff.copy(t[rtf].off, f.boldOff.size());
-        t[rtf].onLen = f.boldOn.size();
-        t[rtf].offLen = f.boldOff.size();
-    }
-    return t;
-}();
+constexpr PaddedBold MakePaddedBold(std::string_view on, std::string_view off) {
+    PaddedBold b;
+    std::copy(on.begin(), on.end(), b.on.begin());
+    std::copy(off.begin(), off.end(), b.off.begin());
+    b.onLen = on.size();
+    b.offLen = off.size();
+    return b;
+}
+template <Mode mode>
+inline constexpr PaddedBold kPaddedBold = mode == detail::kHtml ? MakePaddedBold(markup::kHtmlBoldOn, markup::kHtmlBoldOff)
+                                                                : MakePaddedBold(markup::kRtfBoldOn, markup::kRtfBoldOff);
+static_assert(kPaddedBold<detail::kRtf>.onLen <= 32 && kPaddedBold<detail::kRtf>.offLen <= 32);
 
 // The most one step of the highlighter writes besides the plain bytes: a reserved word's markup and a
 // comment opening (RTF: 39 + 20 + 2), or a character beyond U+FFFF as two escapes and a reserved word's
 // markup (18 + 39); with room for the 32-byte copies that put markup around a word.
 constexpr std::size_t kMaxStepOutput = 128;
+
+// The most one window of the highlighter writes, fixed-size copies' overrun included: each of its 63
+// bytes writes at most a comment's opening and itself (23 bytes), and a reserved word, two letters and a
+// delimiter at least, adds at most 42 bytes of markup.
+constexpr std::size_t kWindowRoom = 63 * (23 + 14) + 256;
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::uint32_t& cp) noexcept {
@@ -119,23 +125,25 @@ std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept
     return high + PutUnicodeEscape(0xDC00 + (cp & 0x3FF), out + high);
 }
 
-// The index key of a word of letters (ASCII letters only) that starts at `w`, where 16 bytes can be
-// read: its letters in lower case, zero after its end. A word of more than 16 letters keeps a letter in
-// the last byte, which no entry has.
+// The index key of a word of letters (ASCII letters only, fewer than 64) that starts at `w`, where 16
+// bytes can be read: its letters in lower case, zero after its end. A word of more than 16 letters
+// keeps a letter in the last byte, which no entry has.
 struct WordKey {
     WordKey(const char* w, std::size_t length) noexcept {
         struct Masks {
             std::uint64_t low, high;
         };
         static constexpr auto kMasks = [] {
-            std::array<Masks, ReservedWordIndex::kMaxLen + 1> t{};
-            for (std::size_t len = 0; len <= ReservedWordIndex::kMaxLen; ++len) {
-                for (std::size_t b = 0; b < len; ++b) (b < 8 ? t[len].low : t[len].high) |= std::uint64_t{0xff} << (8 * (b % 8));
+            std::array<Masks, 64> t{};
+            for (std::size_t len = 0; len < t.size(); ++len) {
+                for (std::size_t b = 0; b < std::min<std::size_t>(len, 16); ++b) {
+                    (b < 8 ? t[len].low : t[len].high) |= std::uint64_t{0xff} << (8 * (b % 8));
+                }
             }
             return t;
         }();
         constexpr std::uint64_t kLower = 0x2020202020202020;
-        const Masks& mask = kMasks[std::min(length, ReservedWordIndex::kMaxLen)];
+        const Masks& mask = kMasks[length];
         std::memcpy(&low, w, 8);
         std::memcpy(&high, w + 8, 8);
         low = (low | kLower) & mask.low;
@@ -166,16 +174,17 @@ bool& UseWideVectors() noexcept {
 }
 
 namespace generic {
+inline constexpr bool kWide = false;
 #include "line_highlighter.inl"
 }  // namespace generic
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt")
+VORNIKEL_WIDE_BEGIN
 namespace avx2 {
+inline constexpr bool kWide = true;
 #include "line_highlighter.inl"
 }  // namespace avx2
-#pragma GCC pop_options
+VORNIKEL_WIDE_END
 #endif
 
 }  // namespace detail
