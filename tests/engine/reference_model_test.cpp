@@ -146,6 +146,32 @@ TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
     }
 }
 
+// Lines where every byte writes as much as it can: short reserved words, comments opened and closed,
+// escapes and characters beyond U+FFFF. The output must stay within the room the highlighter makes
+// (the sanitizer run checks every store) and still match the model.
+TEST_P(ReferenceModel, DenseMarkupMatches) {
+    static const char* const kPieces[] = {"do{", "}", "{}", "do;", "do ", "(*)", "(*", "*)", "of.", "//",
+                                          "\xf0\x9f\x98\x80", "'", "<", "&", "\\", "\xff", "if"};
+    std::mt19937 rng(4);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 300);
+    for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}}) {
+        TParserEngine engine;
+        engine.MaakPascalLijst();
+        engine.RtfOutput = rtf;
+        engine.Utf8Source = utf8;
+        Model model;
+        model.rtf = rtf;
+        model.utf8 = utf8;
+        std::string out;
+        for (int n = 0; n < 3000; ++n) {
+            std::string line;
+            for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
+            engine.ParseString(line, out);
+            ASSERT_EQ(out, model.Line(line)) << "line " << n << ": " << testing::PrintToString(line);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Vectors, ReferenceModel, testing::Bool(),
                          [](const auto& p) { return p.param ? "Wide" : "Baseline"; });
 
