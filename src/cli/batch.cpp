@@ -11,7 +11,6 @@
 #include "io_error.h"
 #include "messages.h"
 #include "parser_engine.h"
-#include "text_test.h"
 
 namespace vornikel::cli {
 
@@ -43,29 +42,24 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, bool rtf
     return waits;
 }
 
+// The calling thread and jobs - 1 more each claim the next file, convert it and leave its outcome in a
+// ring. Whoever leaves the oldest outcome reports it, and those after it that are done, under one lock,
+// so reports come in list order and one at a time. Threads block only when they are a whole ring ahead
+// of the oldest file, or must wait for an earlier file: a hand-over per file to a reporting thread cost
+// a context switch per file, and in the kernel more than the files' own system calls.
 class ParallelRun {
 public:
-    ParallelRun(const std::vector<WorkItem>& work, bool rtf)
-        : work_(work), rtf_(rtf), waits_(MustWaitForEarlier(work, rtf)), ring_(kWindow) {}
+    ParallelRun(const std::vector<WorkItem>& work, bool rtf, const std::function<void(const Outcome&)>& report)
+        : work_(work), rtf_(rtf), report_(report), waits_(MustWaitForEarlier(work, rtf)), ring_(kWindow) {}
 
-    void Run(unsigned jobs, const std::function<void(const Outcome&)>& report) {
-        std::vector<std::jthread> workers;
-        workers.reserve(jobs);
-        for (unsigned w = 0; w < jobs; ++w) workers.emplace_back([this] { Work(); });
-
-        const std::size_t n = work_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Outcome outcome;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return ring_[i % kWindow].has_value(); });
-                outcome = std::move(*ring_[i % kWindow]);
-                ring_[i % kWindow].reset();
-                reported_ = i + 1;
-            }
-            space_.notify_all();  // wakes workers waiting for space and those waiting for earlier files
-            report(outcome);
-        }
+    void Run(unsigned jobs) {
+        {
+            std::vector<std::jthread> helpers;
+            helpers.reserve(jobs - 1);
+            for (unsigned w = 1; w < jobs; ++w) helpers.emplace_back([this] { Work(); });
+            Work();
+        }  // joined here
+        if (failure_) std::rethrow_exception(failure_);
     }
 
 private:
@@ -77,33 +71,44 @@ private:
             std::size_t i;
             {
                 std::unique_lock lock(mutex_);
-                space_.wait(lock, [&] { return next_ >= n || next_ < reported_ + kWindow; });
                 if (next_ >= n) break;
                 i = next_++;
-                if (waits_[i]) space_.wait(lock, [&] { return reported_ >= i; });
+                // A whole ring ahead, or an earlier file first: wait until the reports get there.
+                const std::size_t until = waits_[i] ? i : i + 1 > kWindow ? i + 1 - kWindow : 0;
+                reported_changed_.wait(lock, [&] { return reported_ >= until; });
             }
             Outcome outcome = ConvertOne(engine, work_[i]);
-            bool oldest;
-            {
-                std::lock_guard lock(mutex_);
-                ring_[i % kWindow] = std::move(outcome);
-                oldest = i == reported_;
+            std::lock_guard lock(mutex_);
+            ring_[i % kWindow] = std::move(outcome);
+            if (i != reported_) continue;
+            // This was the oldest: report it and every later one that is done.
+            const std::size_t before = reported_;
+            while (reported_ < n && ring_[reported_ % kWindow]) {
+                auto& slot = ring_[reported_ % kWindow];
+                if (!failure_) {
+                    try {
+                        report_(*slot);
+                    } catch (...) {
+                        failure_ = std::current_exception();
+                    }
+                }
+                slot.reset();
+                ++reported_;
             }
-            if (oldest) ready_.notify_one();
+            if (reported_ != before) reported_changed_.notify_all();
         }
-        // The last claims are gone: let any worker still waiting for space see that too.
-        space_.notify_all();
     }
 
     const std::vector<WorkItem>& work_;
     const bool rtf_;
+    const std::function<void(const Outcome&)>& report_;
     const std::vector<bool> waits_;
     std::mutex mutex_;
-    std::condition_variable ready_;  // the oldest unreported outcome has arrived
-    std::condition_variable space_;  // the window moved on
+    std::condition_variable reported_changed_;
     std::vector<std::optional<Outcome>> ring_;
     std::size_t next_ = 0;      // the next item to claim
     std::size_t reported_ = 0;  // items reported so far
+    std::exception_ptr failure_;  // thrown by report_: passed on after the run
 };
 
 }  // namespace
@@ -112,8 +117,9 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     using Status = Outcome::Status;
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
-        if (!IsAsciiFile(item.path)) return {Status::NotText, NotTextMessage(item.path)};
-        engine.ConvertFile(item.path, TParserEngine::OutputNameFor(item.path, engine.RtfOutput));
+        if (!engine.ConvertFileIfText(item.path, TParserEngine::OutputNameFor(item.path, engine.RtfOutput))) {
+            return {Status::NotText, NotTextMessage(item.path)};
+        }
         return {Status::Converted, {}};
     } catch (const IoError& e) {
         return {Status::Failed, ConversionFailedMessage(item.path, e)};
@@ -139,7 +145,7 @@ void RunBatch(const std::vector<WorkItem>& work, bool rtf, unsigned jobs,
         for (const auto& item : work) report(ConvertOne(engine, item));
         return;
     }
-    ParallelRun(work, rtf).Run(workers, report);
+    ParallelRun(work, rtf, report).Run(workers);
 }
 
 }  // namespace vornikel::cli

@@ -1,5 +1,5 @@
 // Converting the list of files, on one thread or several. Each worker owns its own TParserEngine (the
-// engine's state is per instance), claims the next file, converts it and hands back an Outcome. The
+// engine's state is per instance), claims the next file, converts it and leaves an Outcome. The
 // outcomes are reported strictly in the order of the list, whatever order the workers finish in, so
 // the messages of -j 8 are those of -j 1. Only a bounded window of outcomes waits to be reported: a
 // worker that runs that far ahead of the oldest unfinished file waits, so memory does not grow with
@@ -29,8 +29,8 @@ struct Outcome {
 // One file: the text test, then the document beside it. Never throws.
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept;
 
-// Converts every item with `jobs` workers (at least one) and calls `report` for each outcome in list
-// order, on the calling thread.
+// Converts every item with `jobs` workers (at least one, the calling thread among them) and calls
+// `report` for each outcome in list order, one call at a time, on whichever worker finished the oldest.
 void RunBatch(const std::vector<WorkItem>& work, bool rtf, unsigned jobs,
               const std::function<void(const Outcome&)>& report);
 

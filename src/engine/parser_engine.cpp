@@ -303,6 +303,15 @@ void TParserEngine::ConvertFile(const std::string& sourceName, const std::string
     out.Commit();
 }
 
+bool TParserEngine::ConvertFileIfText(const std::string& sourceName, const std::string& outputName) {
+    std::optional<SourceReader> reader = SourceReader::OpenText(sourceName);
+    if (!reader) return false;
+    SafeFile out(outputName);
+    WriteDocument(*reader, out.Writer());
+    out.Commit();
+    return true;
+}
+
 void TParserEngine::ConvertFileTo(const std::string& sourceName, int fd, const std::string& outputLabel) {
     SourceReader reader = SourceReader::OpenFile(sourceName);
     FdWriter out(fd, outputLabel);

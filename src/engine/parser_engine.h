@@ -71,6 +71,9 @@ public:
     // Converts the file `sourceName` into `outputName`: written to a temporary file beside it and renamed
     // over it when complete. Throws IoError (io_error.h) naming the file and the system's reason.
     void ConvertFile(const std::string& sourceName, const std::string& outputName);
+    // The text test (IsAsciiFile) and ConvertFile in one: false, with nothing written, when the source
+    // is no text; else converted as ConvertFile does. The source is opened and read once for both.
+    bool ConvertFileIfText(const std::string& sourceName, const std::string& outputName);
     // Converts `sourceName` and writes the document to an open descriptor (standard output).
     void ConvertFileTo(const std::string& sourceName, int fd, const std::string& outputLabel);
 

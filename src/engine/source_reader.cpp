@@ -9,7 +9,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "io_error.h"
+#include "text_test.h"
 
 namespace vornikel {
 
@@ -76,17 +81,18 @@ bool HasBom(const char* p, std::size_t n) noexcept {
            static_cast<unsigned char>(p[2]) == 0xBF;
 }
 
-// Bytes that can end a line or the input: all below 27, so eight bytes are cleared at once when none
-// of them is that small (tabs alone cost a closer look).
+// Where the next line end or byte 26 is in p[from, to), or `to`.
 inline std::size_t FindLineStop(const char* p, std::size_t from, std::size_t to) noexcept {
     std::size_t i = from;
-    while (i + 8 <= to) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t below = (w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull;
-        if (below) break;
-        i += 8;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, within the buffer's filled part.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+    for (; i + 16 <= to; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eot));
+        if (const int bits = _mm_movemask_epi8(hit); bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
     }
+#endif
     for (; i < to; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c == '\n' || c == '\r' || c == kEndOfText) return i;
@@ -141,21 +147,51 @@ SourceReader SourceReader::FromMemory(std::string_view bytes) {
     return r;
 }
 
+bool SourceReader::Open(const std::string& name) {
+    name_ = name;
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the open; then regular files only.
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    // O_NONBLOCK stays: it changes nothing for a regular file's reads.
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    storage_ = TakeBuffer();
+    data_ = storage_.data();
+    // The first buffer holds the text test's bytes, or all there is.
+    const ssize_t got = ReadSome(fd_, storage_.data(), storage_.size());
+    if (got < 0) return false;
+    end_ = static_cast<std::size_t>(got);
+    if (end_ == 0) finished_ = true;
+    while (!finished_ && end_ < kTextTestBytes) {
+        const ssize_t more = ReadSome(fd_, storage_.data() + end_, storage_.size() - end_);
+        if (more < 0) return false;
+        if (more == 0) finished_ = true;
+        end_ += static_cast<std::size_t>(more);
+    }
+    return true;
+}
+
 SourceReader SourceReader::OpenFile(const std::string& name) {
     SourceReader r;
-    r.name_ = name;
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the open; then regular files only.
-    r.fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (r.fd_ < 0) throw IoError(name, errno);
-    struct stat st {};
-    if (::fstat(r.fd_, &st) != 0) throw IoError(name, errno);
-    if (S_ISDIR(st.st_mode)) throw IoError(name, EISDIR);
-    // O_NONBLOCK stays: it changes nothing for a regular file's reads.
-    if (!S_ISREG(st.st_mode)) throw IoError(name, EINVAL);
-    r.storage_ = TakeBuffer();
-    r.data_ = r.storage_.data();
-    r.Fill();
+    if (!r.Open(name)) throw IoError(name, errno);
     r.DetectEncoding();
+    return r;
+}
+
+std::optional<SourceReader> SourceReader::OpenText(const std::string& name) {
+    std::optional<SourceReader> r(SourceReader{});
+    if (!r->Open(name) || !IsTextSample(std::string_view(r->data_, std::min(r->end_, kTextTestBytes)))) {
+        return std::nullopt;
+    }
+    r->DetectEncoding();
     return r;
 }
 

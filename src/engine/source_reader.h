@@ -7,6 +7,7 @@
 // once to convert.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
     // file (a pipe or device would block or never end).
     static SourceReader OpenFile(const std::string& name);
+    // The same for a source that must first pass the text test (text_test.h) on its first bytes: empty
+    // when it does not, or when it cannot be opened or its first bytes read; that is the test's answer.
+    static std::optional<SourceReader> OpenText(const std::string& name);
     // A source held in memory; the bytes must outlive the reader.
     static SourceReader FromMemory(std::string_view bytes);
 
@@ -31,6 +35,8 @@ public:
 
 private:
     SourceReader() = default;
+    // Opens the file and reads its first buffer; false (with errno set) on failure.
+    bool Open(const std::string& name);
     bool Fill();
     void DetectEncoding();
 
