@@ -116,12 +116,14 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                     const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
                     std::size_t hit;
                     std::size_t start;  // in the line
-                    if (lower != 0) [[likely]] {
-                        const auto k = static_cast<std::size_t>(63 - __builtin_clzll(lower));
-                        const WordKey key(window + k + 1, e - k - 1);
-                        hit = std::size_t{kIsDelimiter[static_cast<unsigned char>(window[k])]} &
-                              std::size_t{index.ContainsKey(key.low, key.high)};
-                        start = i + k + 1;
+                    if (lower != 0 || i == 0) [[likely]] {
+                        // In the window; at the line's start when nothing precedes it there.
+                        const std::size_t first = lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
+                        const std::size_t afterDelimiter =
+                            lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
+                        const WordKey key(window + first, e - first);
+                        hit = afterDelimiter & std::size_t{index.ContainsKey(key.low, key.high)};
+                        start = i + first;
                     } else {
                         start = carry;
                         hit = index.Contains(std::string_view(src + start, i + e - start)) ? 1 : 0;

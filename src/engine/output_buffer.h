@@ -41,6 +41,13 @@ public:
         if (!bytes.empty()) std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
         size_ += bytes.size();
     }
+    // Appends the first `n` of kShort bytes at `padded` with one fixed-size copy.
+    static constexpr std::size_t kShort = 16;
+    void AppendShort(const char* padded, std::size_t n) {
+        if (capacity_ - size_ < kShort) Grow(size_, kShort);
+        std::memcpy(data_.get() + size_, padded, kShort);
+        size_ += n;
+    }
     void Append(char c) {
         Grow(size_, 1);
         data_[size_++] = c;

@@ -221,29 +221,27 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
     out.assign(line_.data(), line_.size());
 }
 
-void TParserEngine::AppendParsed(std::string_view s, OutputBuffer& text) {
-    detail::LexFlags flags{InString, InLineComment, InBraceComment, InStarComment};
-    const auto run = [&](auto highlight) {
-        highlight(s, text, index_, flags);
-    };
+namespace {
+
+using LineFunction = void (*)(std::string_view, OutputBuffer&, const ReservedWordIndex&, detail::LexFlags&);
+
+// The highlighter for a format, for the processor's vectors.
+LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (detail::UseWideVectors()) {
-        if (!RtfOutput) {
-            run(detail::avx2::HighlightLine<detail::kHtml>);
-        } else if (Utf8Source) {
-            run(detail::avx2::HighlightLine<detail::kRtfUtf8>);
-        } else {
-            run(detail::avx2::HighlightLine<detail::kRtf>);
-        }
-    } else
-#endif
-    if (!RtfOutput) {
-        run(detail::generic::HighlightLine<detail::kHtml>);
-    } else if (Utf8Source) {
-        run(detail::generic::HighlightLine<detail::kRtfUtf8>);
-    } else {
-        run(detail::generic::HighlightLine<detail::kRtf>);
+        if (!rtf) return detail::avx2::HighlightLine<detail::kHtml>;
+        return utf8 ? detail::avx2::HighlightLine<detail::kRtfUtf8> : detail::avx2::HighlightLine<detail::kRtf>;
     }
+#endif
+    if (!rtf) return detail::generic::HighlightLine<detail::kHtml>;
+    return utf8 ? detail::generic::HighlightLine<detail::kRtfUtf8> : detail::generic::HighlightLine<detail::kRtf>;
+}
+
+}  // namespace
+
+void TParserEngine::AppendParsed(std::string_view s, OutputBuffer& text) {
+    detail::LexFlags flags{InString, InLineComment, InBraceComment, InStarComment};
+    PickHighlighter(RtfOutput, Utf8Source)(s, text, index_, flags);
     InString = flags.inString;
     InLineComment = flags.inLineComment;
     InBraceComment = flags.inBraceComment;
@@ -265,15 +263,25 @@ void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
     OutputBuffer& buf = sink.Buffer();
     buf.Append(f.textStart);
     if (RtfOutput) buf.Append(' ');
-    // The line end after each line: the format's own, then CR LF.
-    std::string lineEnd{f.newLine};
-    lineEnd += "\r\n";
+    // The line end after each line: the format's own, then CR LF; padded for a fixed-size copy.
+    std::array<char, OutputBuffer::kShort> lineEnd{};
+    const std::size_t lineEndSize = f.newLine.size() + 2;
+    static_assert(OutputBuffer::kShort >= 16);
+    f.newLine.copy(lineEnd.data(), f.newLine.size());
+    lineEnd[lineEndSize - 2] = '\r';
+    lineEnd[lineEndSize - 1] = '\n';
+    const LineFunction highlight = PickHighlighter(RtfOutput, Utf8Source);
+    detail::LexFlags flags;  // all clear
     std::string_view src;
     while (reader.NextLine(src)) {
-        AppendParsed(src, buf);
-        buf.Append(lineEnd);
+        highlight(src, buf, index_, flags);
+        buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
     }
+    InString = flags.inString;
+    InLineComment = flags.inLineComment;
+    InBraceComment = flags.inBraceComment;
+    InStarComment = flags.inStarComment;
     if (InBraceComment || InStarComment) buf.Append(f.commOff);
     buf.Append(f.textStop);
     buf.Append("\r\n");
