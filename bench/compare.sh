@@ -5,7 +5,7 @@
 #   bench/compare.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
 # Defaults: build/vornikel-cli and build/engine_bench of this checkout. Settings through the environment:
-# FPCSRC (/usr/share/fpcsrc), LARGE_BYTES (26000000), SLICE_BYTES (2000000), RUNS (3), TREE_RUNS (2),
+# FPCSRC (/usr/share/fpcsrc), LARGE_BYTES (26000000), SLICE_BYTES (2000000), RUNS (3), TREE_RUNS (3),
 # TMPDIR (default /dev/shm when it has room), KEEP=1 keeps the temporary directory. Needs bash, coreutils, findutils, awk, /usr/bin/time, and the peers that are
 # installed (highlight, pygmentize, source-highlight, enscript); a missing peer is left out.
 #
@@ -57,7 +57,7 @@ SLICE_SIZE=$(stat -c %s "$WORK/slice.pas")
 # Exit statuses in OK_EXIT (default 0) count as success: vornikel-cli says 1 when it skipped files that
 # are not text, and Free Pascal's tree holds a few (empty files, generated code with control bytes).
 run_timed() {
-    local runs=$1; shift
+    local runs=$1 r; shift
     CPU=""; WALL=""
     for ((r = 0; r < runs; r++)); do
         local rc=0
@@ -117,7 +117,7 @@ peer source-highlight html slice source-highlight -s pascal -f html -i {} -o "$W
 echo "Timing vornikel-cli on the tree ($TREE_FILES files) ..."
 # Alternated, so a burst of load from elsewhere hits both alike.
 BEST1=""; BEST2=""
-for ((r = 0; r < ${TREE_RUNS:-2}; r++)); do
+for ((r = 0; r < ${TREE_RUNS:-3}; r++)); do
     for j in 1 2; do
         OK_EXIT="0 1" run_timed 1 "$CLI" --html -r -j "$j" --mask "$TREE_MASK" "$WORK/tree"
         if [[ $j == 1 ]]; then
@@ -145,15 +145,18 @@ MEM_LINE=$(peak_kb "$WORK/one-line.pas")
 rm -f "$WORK"/short-lines.pas* "$WORK"/one-line.pas*
 
 # ---- the engine's own benchmark -----------------------------------------------------------------------
-PS_HTML=""; PS_RTF=""; EC_HTML=""; EC_RTF=""
+PS_HTML=""; PS_RTF=""; PSB_HTML=""; PSB_RTF=""; EC_HTML=""; EC_RTF=""
 if [[ -x $BENCH ]]; then
     echo "Running $(basename "$BENCH") on the large file ..."
     VORNIKEL_BENCH_INPUT="$WORK/large.pas" "$BENCH" --benchmark_filter='ParseString|EscapeCopy' \
-        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+        --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+        --benchmark_report_aggregates_only=true \
         --benchmark_format=csv >"$WORK/bench.csv" 2>/dev/null
     # name,iterations,real_time,cpu_time,time_unit,bytes_per_second,...: the median's bytes/s.
     pick() { awk -F, -v n="\"$1_median\"" '$1 == n { printf "%.1f", $6 / 1e6 }' "$WORK/bench.csv"; }
-    PS_HTML=$(pick BM_ParseString/0); PS_RTF=$(pick BM_ParseString/1)
+    # Format, then 1 for the processor's wide vectors (where it has them) or 0 for the baseline code.
+    PS_HTML=$(pick BM_ParseString/0/1); PS_RTF=$(pick BM_ParseString/1/1)
+    PSB_HTML=$(pick BM_ParseString/0/0); PSB_RTF=$(pick BM_ParseString/1/0)
     EC_HTML=$(pick BM_EscapeCopy/0); EC_RTF=$(pick BM_EscapeCopy/1)
 else
     echo "  (no engine benchmark at $BENCH, left out)"
@@ -168,7 +171,7 @@ printf '%-18s %-5s %-22s %8s %9s %10s\n' tool format input "CPU s" "MB/s" "ours/
 printf '%s\n' "${ROWS[@]}"
 echo "(slice: the first $(mbps "$SLICE_SIZE" 1) MB of the large file; MB/s scaled from its time)"
 echo
-echo "Tree: $TREE_FILES files, $(mbps "$TREE_BYTES" 1) MB, --html -r, in $WORK (best of ${TREE_RUNS:-2})"
+echo "Tree: $TREE_FILES files, $(mbps "$TREE_BYTES" 1) MB, --html -r, in $WORK (best of ${TREE_RUNS:-3})"
 echo "  -j 1: $BEST1 s wall ($(mbps "$TREE_BYTES" "$BEST1") MB/s, $CPU1 s CPU)"
 echo "  -j 2: $BEST2 s wall ($(mbps "$TREE_BYTES" "$BEST2") MB/s); speed-up $(ratio "$BEST1" "$BEST2")x"
 echo
@@ -178,9 +181,9 @@ echo "  256 MiB of short lines:  $MEM_SHORT KiB"
 echo "  64 MiB in a single line: $MEM_LINE KiB ($(ratio "$MEM_LINE" 65536)x the line)"
 if [[ -n $PS_HTML ]]; then
     echo
-    echo "ParseString vs escaping copy, same lines (median of 3, MB/s):"
-    echo "  html: $PS_HTML vs $EC_HTML = $(ratio "$PS_HTML" "$EC_HTML")"
-    echo "  rtf:  $PS_RTF vs $EC_RTF = $(ratio "$PS_RTF" "$EC_RTF")"
+    echo "ParseString vs escaping copy, same lines (median of 9, interleaved, MB/s):"
+    echo "  html: $PS_HTML vs $EC_HTML = $(ratio "$PS_HTML" "$EC_HTML") (baseline code: $PSB_HTML, $(ratio "$PSB_HTML" "$EC_HTML"))"
+    echo "  rtf:  $PS_RTF vs $EC_RTF = $(ratio "$PS_RTF" "$EC_RTF") (baseline code: $PSB_RTF, $(ratio "$PSB_RTF" "$EC_RTF"))"
 fi
 echo
 echo "Targets:"

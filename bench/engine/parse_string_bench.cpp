@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_classes.h"
 #include "parser_engine.h"
 
 namespace {
@@ -139,11 +140,15 @@ void EscapeCopy(std::string_view s, const Escapes& e, std::string& out) {
     }
 }
 
+// Arguments: format (0 HTML, 1 RTF); 1 to use the processor's wide vectors where it has them, 0 for the
+// baseline code every x86-64 processor runs.
 void BM_ParseString(benchmark::State& state) {
     const Input& in = TheInput();
     vornikel::TParserEngine engine;
     engine.MaakPascalLijst();
     engine.RtfOutput = state.range(0) != 0;
+    static const bool wideAvailable = vornikel::detail::UseWideVectors();
+    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     std::string out;
     std::size_t produced = 0;
     for (auto _ : state) {
@@ -155,7 +160,9 @@ void BM_ParseString(benchmark::State& state) {
         benchmark::DoNotOptimize(produced);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
-    state.SetLabel(engine.RtfOutput ? "rtf" : "html");
+    state.SetLabel(std::string(engine.RtfOutput ? "rtf" : "html") +
+                   (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+    vornikel::detail::UseWideVectors() = wideAvailable;
     state.counters["out/in"] = static_cast<double>(produced) /
                                static_cast<double>(state.iterations() * LineBytes(in));
 }
@@ -189,7 +196,7 @@ void BM_ConvertText(benchmark::State& state) {
     state.SetLabel(engine.RtfOutput ? "rtf" : "html");
 }
 
-BENCHMARK(BM_ParseString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseString)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Slices of 1 and 4 MiB (format, MiB).
 BENCHMARK(BM_ConvertText)->Args({0, 1})->Args({0, 4})->Args({1, 1})->Args({1, 4})->Unit(benchmark::kMillisecond);

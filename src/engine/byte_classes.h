@@ -163,6 +163,21 @@ inline WindowMasks Classify16(__m128i v) noexcept {
 }
 #endif
 
+// Copies 1 to 15 bytes with overlapping copies of 8, 4 or single bytes: no call, no loop.
+inline void CopyShort(char* to, const char* from, std::size_t len) noexcept {
+    if (len >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + len - 8, from + len - 8, 8);
+    } else if (len >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + len - 4, from + len - 4, 4);
+    } else {
+        to[0] = from[0];
+        to[len / 2] = from[len / 2];
+        to[len - 1] = from[len - 1];
+    }
+}
+
 // Copies the `len` bytes at `src` (1 to 63) to window[0, len) and returns their masks; bits from `len`
 // up are clear. Reads nothing outside the `len` bytes: a line may end at the end of its buffer. The
 // window has room for 64 bytes at least.
@@ -179,19 +194,8 @@ inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) no
             _mm_storeu_si128(reinterpret_cast<__m128i*>(window + at), v);
             m.Add(Classify16<mode>(v), at, kAll);
         }
-    } else {
-        // A short line: overlapping copies of 8, 4 or single bytes, then one vector.
-        if (len >= 8) {
-            std::memcpy(window, src, 8);
-            std::memcpy(window + len - 8, src + len - 8, 8);
-        } else if (len >= 4) {
-            std::memcpy(window, src, 4);
-            std::memcpy(window + len - 4, src + len - 4, 4);
-        } else {
-            window[0] = src[0];
-            window[len / 2] = src[len / 2];
-            window[len - 1] = src[len - 1];
-        }
+    } else {  // a short line: one vector
+        CopyShort(window, src, len);
         m.Add(Classify16<mode>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window))), 0,
               (std::uint64_t{1} << len) - 1);
     }
@@ -300,19 +304,8 @@ inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) no
         upper = {upper.letter >> 16, upper.trim >> 16, upper.other >> 16,
                  upper.paren >> 16, upper.star >> 16, upper.slash >> 16};
         m.Add(upper, len - 16, kAll);
-    } else {
-        // A short line: overlapping copies of 8, 4 or single bytes, then one vector.
-        if (len >= 8) {
-            std::memcpy(window, src, 8);
-            std::memcpy(window + len - 8, src + len - 8, 8);
-        } else if (len >= 4) {
-            std::memcpy(window, src, 4);
-            std::memcpy(window + len - 4, src + len - 4, 4);
-        } else {
-            window[0] = src[0];
-            window[len / 2] = src[len / 2];
-            window[len - 1] = src[len - 1];
-        }
+    } else {  // a short line: one vector
+        CopyShort(window, src, len);
         m.Add(Classify32<mode>(_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window)))), 0,
               (std::uint64_t{1} << len) - 1);
     }

@@ -36,6 +36,14 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     char* base = text.data();
     char* p = base + text.size();
     char* limit = base + text.capacity();
+    const auto makeRoom = [&](std::size_t need) {
+        if (static_cast<std::size_t>(limit - p) < need) {
+            const auto used = static_cast<std::size_t>(p - base);
+            base = text.Grow(used, need);
+            p = base + used;
+            limit = base + text.capacity();
+        }
+    };
     const auto put = [&](std::string_view v) {
         std::memcpy(p, v.data(), v.size());
         p += v.size();
@@ -72,14 +80,12 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     // end are never used: their mask bits are clear, and what is copied of them is written over.
     alignas(32) char window[128];
     std::size_t i = 0;  // where the window starts in the line
+    // Room for the line's own bytes at once: a long line then takes one allocation of its size rather
+    // than a series of doublings, whose freed blocks the allocator would keep.
+    makeRoom(n + kWindowRoom);
     while (i < n) {
         // Room for all that the window writes, made once: nothing in it needs to ask again.
-        if (static_cast<std::size_t>(limit - p) < kWindowRoom) {
-            const auto used = static_cast<std::size_t>(p - base);
-            base = text.Grow(used, kWindowRoom);
-            p = base + used;
-            limit = base + text.capacity();
-        }
+        makeRoom(kWindowRoom);
         // 63 bytes at most, so that the bit after the window is free: it marks the window's end among
         // the other bytes, and the line's end among the word ends.
         const std::size_t len = n - i < 63 ? n - i : 63;
@@ -211,11 +217,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
 
     if (inLineComment) {
         inLineComment = false;
-        if (static_cast<std::size_t>(limit - p) < kMaxStepOutput) {
-            const auto used = static_cast<std::size_t>(p - base);
-            base = text.Grow(used, kMaxStepOutput);
-            p = base + used;
-        }
+        makeRoom(kMaxStepOutput);
         put(commOff);
     }
     text.SetSize(static_cast<std::size_t>(p - base));

@@ -107,6 +107,12 @@ private:
     }
 };
 
+void Configure(TParserEngine& engine, bool rtf, bool utf8) {
+    engine.MaakPascalLijst();
+    engine.RtfOutput = rtf;
+    engine.Utf8Source = utf8;
+}
+
 // Runs with the wide vectors where the processor has them, and with the baseline code.
 class ReferenceModel : public testing::TestWithParam<bool> {
 protected:
@@ -128,12 +134,8 @@ TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
         TParserEngine engine;
-        engine.MaakPascalLijst();
-        engine.RtfOutput = rtf;
-        engine.Utf8Source = utf8;
-        Model model;
-        model.rtf = rtf;
-        model.utf8 = utf8;
+        Configure(engine, rtf, utf8);
+        Model model{rtf, utf8};
         std::string out;
         for (int n = 0; n < 20000; ++n) {
             std::string line;
@@ -155,18 +157,14 @@ TEST_P(ReferenceModel, DenseMarkupMatches) {
     std::mt19937 rng(4);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 300);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}}) {
-        Model model;
-        model.rtf = rtf;
-        model.utf8 = utf8;
+        Model model{rtf, utf8};
         std::string out;
         for (int n = 0; n < 3000; ++n) {
             std::string line;
             for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
             // A new engine each time: its line buffer has no room to spare beyond what it asks for.
             TParserEngine engine;
-            engine.MaakPascalLijst();
-            engine.RtfOutput = rtf;
-            engine.Utf8Source = utf8;
+            Configure(engine, rtf, utf8);
             engine.InBraceComment = model.inBrace;
             engine.InStarComment = model.inStar;
             engine.ParseString(line, out);
