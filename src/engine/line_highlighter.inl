@@ -3,14 +3,12 @@
 // target pragma. Everything it calls from outside is compiled for the baseline, so no wide instruction
 // can reach a processor without them.
 //
-// One pass over the line. The pending word is tracked by where it starts in the source and in the
-// output; when it ends outside strings and comments and is reserved, the bold markup is put around it
-// there, its delimiter included.
-//
-// The line is taken in windows of up to 63 bytes, classified at once into bit masks. Between "other"
-// bytes (comment and string characters, bytes the format escapes) nothing changes state: those stretches
-// are copied as they are, and only words of letters that end in a delimiter TrimWord removes are looked
-// up. Other bytes take the byte-by-byte path, one at a time.
+// One pass over the line. The line is taken in windows of up to 63 bytes, classified at once into bit
+// masks. Between "other" bytes (comment and string characters, bytes the format escapes) nothing changes
+// state: those stretches are copied as they are, and only words of letters that end in a delimiter
+// TrimWord removes are looked up; a reserved word gets the bold markup around it, its delimiter
+// included. Other bytes take the byte-by-byte path, one at a time.
+
 // Copies 64 bytes, in two moves where the vectors are wide enough.
 inline void Copy64(char* to, const char* from) noexcept {
     if constexpr (kWide) {
@@ -91,7 +89,6 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         const std::size_t len = n - i < 63 ? n - i : 63;
         const WindowMasks m = LoadWindow<mode>(src + i, len, window);
         const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << len) - 1);
-        // Where the word that ends at window place `at` starts in the line.
         // Where a word starts whose nearest non-letters before it in the window are `lower`.
         const auto wordStart = [&](std::uint64_t lower) {
             if (lower == 0) return carry;
