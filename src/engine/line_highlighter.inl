@@ -214,7 +214,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
 
     if (inLineComment) {
         inLineComment = false;
-        makeRoom(kMaxStepOutput);
+        makeRoom(commOff.size());
         put(commOff);
     }
     text.SetSize(static_cast<std::size_t>(p - base));

@@ -41,9 +41,9 @@ constexpr std::string_view kHtmlStartUtf8 = VORNIKEL_HTML_START("UTF-8");
 
 constexpr std::string_view kHtmlStop = "\r\n\r\n</code></pre>\r\n</p>\r\n\r\n</body>\r\n</html>";
 
-constexpr Fragments kRtf{kRtfStart, "\\par }", kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, " \\par"};
-constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, ""};
-constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, ""};
+constexpr Fragments kRtf{kRtfStart, "\\par }", kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine};
+constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine};
+constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine};
 
 }  // namespace
 

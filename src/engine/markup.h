@@ -22,8 +22,8 @@ struct Fragments {
 // Fragments for one output format; `utf8` only changes the HTML document start.
 const Fragments& ForFormat(bool rtf, bool utf8 = false) noexcept;
 
-// The fragments written inside lines, here as well so that the highlighter knows their sizes when it
-// is compiled.
+// The fragments written within and after lines, here as well so that the highlighter and the document
+// writer know their sizes when they are compiled.
 inline constexpr std::string_view kRtfPlain = "\\plain\\f0\\fs18\\cf0 ";
 inline constexpr std::string_view kRtfBoldOn = "\\plain\\f0\\fs18\\cf0\\b ";
 inline constexpr std::string_view kRtfBoldOff = kRtfPlain;
@@ -33,5 +33,7 @@ inline constexpr std::string_view kHtmlBoldOn = "<b>";
 inline constexpr std::string_view kHtmlBoldOff = "</b>";
 inline constexpr std::string_view kHtmlCommOn = "<span class=\"comment\">";
 inline constexpr std::string_view kHtmlCommOff = "</span>";
+inline constexpr std::string_view kRtfNewLine = " \\par";
+inline constexpr std::string_view kHtmlNewLine = "";
 
 }  // namespace vornikel::markup

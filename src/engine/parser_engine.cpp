@@ -14,9 +14,7 @@ namespace vornikel {
 
 namespace {
 
-using detail::kClasses;
 using detail::kIsDelimiter;
-using detail::IsTrimmedDelimiter;
 using detail::Mode;
 
 // The bold markup of a format padded to 32 bytes, so that it is stored with fixed-size copies.
@@ -38,11 +36,6 @@ template <Mode mode>
 inline constexpr PaddedBold kPaddedBold = mode == detail::kHtml ? MakePaddedBold(markup::kHtmlBoldOn, markup::kHtmlBoldOff)
                                                                 : MakePaddedBold(markup::kRtfBoldOn, markup::kRtfBoldOff);
 static_assert(kPaddedBold<detail::kRtf>.onLen <= 32 && kPaddedBold<detail::kRtf>.offLen <= 32);
-
-// The most one step of the highlighter writes besides the plain bytes: a reserved word's markup and a
-// comment opening (RTF: 39 + 20 + 2), or a character beyond U+FFFF as two escapes and a reserved word's
-// markup (18 + 39); with room for the 32-byte copies that put markup around a word.
-constexpr std::size_t kMaxStepOutput = 128;
 
 // The most one window of the highlighter writes, fixed-size copies' overrun included: each of its 63
 // bytes writes at most a comment's opening and itself (23 bytes), and a reserved word, two letters and a
@@ -215,12 +208,6 @@ void TParserEngine::ResetState() noexcept {
     InString = InLineComment = InBraceComment = InStarComment = false;
 }
 
-void TParserEngine::ParseString(std::string_view s, std::string& out) {
-    line_.clear();
-    AppendParsed(s, line_);
-    out.assign(line_.data(), line_.size());
-}
-
 namespace {
 
 using LineFunction = void (*)(std::string_view, OutputBuffer&, const ReservedWordIndex&, detail::LexFlags&);
@@ -237,17 +224,26 @@ LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
     return utf8 ? detail::generic::HighlightLine<detail::kRtfUtf8> : detail::generic::HighlightLine<detail::kRtf>;
 }
 
-}  // namespace
-
-void TParserEngine::AppendParsed(std::string_view s, OutputBuffer& text) {
-    detail::LexFlags flags{InString, InLineComment, InBraceComment, InStarComment};
-    PickHighlighter(RtfOutput, Utf8Source)(s, text, index_, flags);
-    InString = flags.inString;
-    InLineComment = flags.inLineComment;
-    InBraceComment = flags.inBraceComment;
-    InStarComment = flags.inStarComment;
+detail::LexFlags FlagsOf(const TParserEngine& e) noexcept {
+    return {e.InString, e.InLineComment, e.InBraceComment, e.InStarComment};
 }
 
+void SetFlags(TParserEngine& e, const detail::LexFlags& f) noexcept {
+    e.InString = f.inString;
+    e.InLineComment = f.inLineComment;
+    e.InBraceComment = f.inBraceComment;
+    e.InStarComment = f.inStarComment;
+}
+
+}  // namespace
+
+void TParserEngine::ParseString(std::string_view s, std::string& out) {
+    detail::LexFlags flags = FlagsOf(*this);
+    line_.clear();
+    PickHighlighter(RtfOutput, Utf8Source)(s, line_, index_, flags);
+    SetFlags(*this, flags);
+    out.assign(line_.data(), line_.size());
+}
 
 std::string TParserEngine::OutputNameFor(const std::string& sourceName, bool rtf) {
     return sourceName + (rtf ? ".rtf" : ".htm");
@@ -264,9 +260,9 @@ void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
     buf.Append(f.textStart);
     if (RtfOutput) buf.Append(' ');
     // The line end after each line: the format's own, then CR LF; padded for a fixed-size copy.
+    static_assert(std::max(markup::kRtfNewLine.size(), markup::kHtmlNewLine.size()) + 2 <= OutputBuffer::kShort);
     std::array<char, OutputBuffer::kShort> lineEnd{};
     const std::size_t lineEndSize = f.newLine.size() + 2;
-    static_assert(OutputBuffer::kShort >= 16);
     f.newLine.copy(lineEnd.data(), f.newLine.size());
     lineEnd[lineEndSize - 2] = '\r';
     lineEnd[lineEndSize - 1] = '\n';
@@ -278,10 +274,7 @@ void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
         buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
     }
-    InString = flags.inString;
-    InLineComment = flags.inLineComment;
-    InBraceComment = flags.inBraceComment;
-    InStarComment = flags.inStarComment;
+    SetFlags(*this, flags);
     if (InBraceComment || InStarComment) buf.Append(f.commOff);
     buf.Append(f.textStop);
     buf.Append("\r\n");

@@ -87,8 +87,6 @@ private:
     template <class Sink>
     void WriteDocument(class SourceReader& reader, Sink& sink);
 
-    // Appends the highlighted line to `out` (ParseString's work, without clearing).
-    void AppendParsed(std::string_view line, OutputBuffer& out);
 
     ReservedWordIndex index_;
     OutputBuffer line_;  // ParseString's line before it is handed out

@@ -52,11 +52,6 @@ FdWriter::FdWriter(int fd, std::string label) : fd_(fd), label_(std::move(label)
     buffer_.Grow(0, kFlushAt + (kFlushAt >> 2));
 }
 
-void FdWriter::Write(std::string_view bytes) {
-    buffer_.Append(bytes);
-    Flushed();
-}
-
 void FdWriter::Flush() {
     const char* p = buffer_.data();
     std::size_t left = buffer_.size();

@@ -18,7 +18,6 @@ public:
     FdWriter(const FdWriter&) = delete;
     FdWriter& operator=(const FdWriter&) = delete;
 
-    void Write(std::string_view bytes);
     // The buffer to append to directly; call Flushed() after appending.
     OutputBuffer& Buffer() noexcept { return buffer_; }
     void Flushed() {
