@@ -29,23 +29,10 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// What a reader of the page sees: the source's lines as the reader splits them, each with CR LF.
-std::string ExpectedText(std::string_view source, bool& utf8) {
-    auto reader = vornikel::SourceReader::FromMemory(source);
-    utf8 = reader.Utf8();
-    std::string text;
-    std::string_view line;
-    while (reader.NextLine(line)) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 void CheckHtml(std::string_view source, std::string_view doc) {
-    bool utf8 = false;
-    const std::string expected = ExpectedText(source, utf8);
-    const auto& f = vornikel::markup::ForFormat(false, utf8);
+    // What a reader of the page sees: the source's lines as the reader splits them, each with CR LF.
+    const std::string expected = vornikel::test::SourceLines(source);
+    const auto& f = vornikel::markup::ForFormat(false, vornikel::SourceReader::FromMemory(source).Utf8());
     const std::string trailer = std::string(f.textStop) + "\r\n";
     if (!StartsWith(doc, f.textStart)) Fail("HTML document does not begin with the start for its encoding");
     if (!EndsWith(doc, trailer)) Fail("HTML document does not end with the trailer");

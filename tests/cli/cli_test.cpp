@@ -25,13 +25,6 @@ constexpr std::string_view kBinary = "\x7f" "ELF\x02\x01\x01";
 
 std::string NotText(const std::string& name) { return "\"" + name + "\"\nis geen ASCII bestand.\n"; }
 
-std::string Document(std::string_view source, bool rtf) {
-    TParserEngine engine;
-    engine.MaakPascalLijst();
-    engine.RtfOutput = rtf;
-    return engine.ConvertText(source);
-}
-
 class CliTest : public ::testing::Test {
 protected:
     fs::path Put(const std::string& name, std::string_view bytes = kUnit) {
@@ -145,7 +138,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
             for (const auto& f : c.converted) {
                 const std::string doc = withExt(f) + "." + ext;
                 ASSERT_TRUE(fs::is_regular_file(dir.Path() / doc)) << doc;
-                EXPECT_EQ(ReadFile(dir.Path() / doc), Document(kUnit, rtf)) << doc;
+                EXPECT_EQ(ReadFile(dir.Path() / doc), test::ConvertedText(kUnit, rtf)) << doc;
             }
             for (const auto& f : c.binary) EXPECT_FALSE(fs::exists(dir.Path() / (f + "." + ext)));
         }
@@ -157,7 +150,7 @@ TEST_F(CliTest, ExistingDocumentIsReplacedAndNoTemporaryFileStays) {
     Put("a.pas.htm", "old document");
     const CliResult r = Run({"--html", "a.pas"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(Read("a.pas.htm"), Document(kUnit, false));
+    EXPECT_EQ(Read("a.pas.htm"), test::ConvertedText(kUnit, false));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -211,8 +204,8 @@ TEST_F(CliTest, DirectoryConversionWritesBesideEachSource) {
     const CliResult r = Run({"--rtf", "-r", "src"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Read("src/main.dpr.rtf"), Document("program Main;\nbegin\nend.\n", true));
-    EXPECT_EQ(Read("src/units/util.pas.rtf"), Document(kUnit, true));
+    EXPECT_EQ(Read("src/main.dpr.rtf"), test::ConvertedText("program Main;\nbegin\nend.\n", true));
+    EXPECT_EQ(Read("src/units/util.pas.rtf"), test::ConvertedText(kUnit, true));
     EXPECT_FALSE(Exists("src/units/notes.txt.rtf"));
 }
 
@@ -223,7 +216,7 @@ TEST_F(CliTest, StdoutCarriesTheOneDocument) {
         SCOPED_TRACE(rtf ? "rtf" : "html");
         const CliResult r = Run({rtf ? "--rtf" : "--html", "--stdout", "a.pas"});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out, Document(kUnit, rtf));
+        EXPECT_EQ(r.out, test::ConvertedText(kUnit, rtf));
         EXPECT_EQ(r.err, "");
     }
     EXPECT_FALSE(Exists("a.pas.htm"));
@@ -292,7 +285,7 @@ TEST_F(CliTest, ParallelRunReadsDocumentsOfEarlierFilesWhenWritten) {
     const CliResult r = Run({"--html", "-j", "2", "a.pas", "a.pas.htm"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Not EXPECT_EQ: a failure would print megabytes.
-    EXPECT_TRUE(Read("a.pas.htm.htm") == Document(Document(big, false), false));
+    EXPECT_TRUE(Read("a.pas.htm.htm") == test::ConvertedText(test::ConvertedText(big, false), false));
 }
 
 TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyFiles) {

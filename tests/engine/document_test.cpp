@@ -22,13 +22,6 @@ const std::string kRtfStart =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern Courier New;}}"
     "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\\deflang1043\\pard\\plain\\f0\\fs18\\cf0";
 
-std::string Convert(std::string_view source, bool rtf) {
-    TParserEngine e;
-    e.MaakPascalLijst();
-    e.RtfOutput = rtf;
-    return e.ConvertText(source);
-}
-
 TEST(Document, MarkupFragments) {
     TParserEngine e;
     std::string s;
@@ -142,7 +135,7 @@ TEST_P(Golden, MatchesStoredDocument) {
     for (const bool rtf : {false, true}) {
         const std::string expectedPath =
             TParserEngine::OutputNameFor(std::string(VORNIKEL_TEST_DATA) + "/" + name, rtf);
-        const std::string actual = Convert(source, rtf);
+        const std::string actual = test::ConvertedText(source, rtf);
         if (std::getenv("VORNIKEL_UPDATE_GOLDEN")) test::WriteFile(expectedPath, actual);
         const std::string expected = ReadFile(expectedPath);
         EXPECT_EQ(expected, actual) << expectedPath << "\n" << LineDiff(expected, actual);
@@ -154,18 +147,6 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(kGoldenInputs), [](con
     for (char& c : n) if (c == '.') c = '_';
     return n;
 });
-
-// The source lines as the reader yields them, each followed by CR LF: what the document must show.
-std::string SourceLines(std::string_view source) {
-    SourceReader r = SourceReader::FromMemory(source);
-    std::string text;
-    std::string_view line;
-    while (r.NextLine(line)) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {
@@ -190,11 +171,11 @@ std::vector<std::string> InvariantInputs() {
 
 TEST(Document, HtmlTextIsTheSourceAndTagsBalance) {
     for (const std::string& source : InvariantInputs()) {
-        const std::string doc = Convert(source, false);
+        const std::string doc = test::ConvertedText(source, false);
         std::string text;
         // The text is only read when every bold and comment tag is closed, in order, and none nests.
         ASSERT_NO_THROW(text = HtmlBodyText(doc)) << "source: " << testing::PrintToString(source);
-        ASSERT_EQ(text, SourceLines(source)) << "source: " << testing::PrintToString(source);
+        ASSERT_EQ(text, test::SourceLines(source)) << "source: " << testing::PrintToString(source);
     }
 }
 
@@ -220,11 +201,11 @@ TEST(Document, EncodingDecidesCharsetAndEscapes) {
     };
     for (const EncodingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string html = Convert(c.source, false);
+        const std::string html = test::ConvertedText(c.source, false);
         const bool declaresUtf8 = html.find("charset=UTF-8\">") != std::string::npos;
         EXPECT_EQ(declaresUtf8, c.utf8);
         EXPECT_EQ(html.find("\xef\xbb\xbf"), std::string::npos);
-        const std::string rtf = Convert(c.source, true);
+        const std::string rtf = test::ConvertedText(c.source, true);
         EXPECT_EQ(rtf.substr(0, 161), kRtfStart) << "the RTF start never changes";
         const auto lineEnd = rtf.find(" \\par\r\n");
         ASSERT_NE(lineEnd, std::string::npos);
@@ -233,9 +214,9 @@ TEST(Document, EncodingDecidesCharsetAndEscapes) {
 }
 
 TEST(Document, NonAsciiWordIsNeverReserved) {
-    EXPECT_EQ(HtmlBodyText(Convert("b\xc3\xa9gin begin", false)), "b\xc3\xa9gin begin\r\n");
-    EXPECT_NE(Convert("b\xc3\xa9gin begin", false).find("b\xc3\xa9gin <b>begin</b>"), std::string::npos);
-    const std::string rtf = Convert("\xc3\xa9nd end", true);
+    EXPECT_EQ(HtmlBodyText(test::ConvertedText("b\xc3\xa9gin begin", false)), "b\xc3\xa9gin begin\r\n");
+    EXPECT_NE(test::ConvertedText("b\xc3\xa9gin begin", false).find("b\xc3\xa9gin <b>begin</b>"), std::string::npos);
+    const std::string rtf = test::ConvertedText("\xc3\xa9nd end", true);
     EXPECT_NE(rtf.find(" \\u233?nd \\plain\\f0\\fs18\\cf0\\b end"), std::string::npos);
 }
 

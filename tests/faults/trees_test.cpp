@@ -20,13 +20,6 @@ namespace {
 
 constexpr std::string_view kUnit = "unit U;\r\ninterface\r\nimplementation\r\nend.\r\n";
 
-std::string Document(std::string_view source, bool rtf) {
-    TParserEngine engine;
-    engine.MaakPascalLijst();
-    engine.RtfOutput = rtf;
-    return engine.ConvertText(source);
-}
-
 // Under -r, run as an unprivileged user: a directory that cannot be listed is reported in its place; one
 // that can be listed but not entered has its files reported as not text (they cannot be opened) and its
 // subdirectories as unreadable. Nothing is written in or beside them, and the rest of the tree is done.
@@ -50,8 +43,8 @@ TEST(Trees, UnreadableDirectoriesUnderRecursion) {
     EXPECT_EQ(r.err, "\"t/b\"\nmap kan niet worden gelezen: " + denied + "\n" + NotText("t/c/listed.pas") +
                          "\"t/c/sub\"\nmap kan niet worden gelezen: " + denied + "\n" +
                          "\"t/d\"\nmap kan niet worden gelezen: " + denied + "\n");
-    EXPECT_EQ(test::ReadFile((t / "a" / "one.pas.htm").string()), Document(kUnit, false));
-    EXPECT_EQ(test::ReadFile((t / "e" / "z.pas.htm").string()), Document(kUnit, false));
+    EXPECT_EQ(test::ReadFile((t / "a" / "one.pas.htm").string()), test::ConvertedText(kUnit, false));
+    EXPECT_EQ(test::ReadFile((t / "e" / "z.pas.htm").string()), test::ConvertedText(kUnit, false));
     for (const char* d : {"b", "c", "d"}) fs::permissions(t / d, fs::perms::owner_all);
     EXPECT_EQ(Names(t / "b"), std::vector<std::string>{"hidden.pas"});
     EXPECT_EQ(Names(t / "c"), (std::vector<std::string>{"listed.pas", "sub"}));
@@ -92,7 +85,7 @@ TEST(Trees, HundredThousandFilesWithBoundedMemory) {
     ::closedir(d);
     EXPECT_EQ(documents, static_cast<std::size_t>(kFiles));
     EXPECT_EQ(others, 0u) << "temporary files left behind";
-    const std::string expected = Document(kUnit, false);
+    const std::string expected = test::ConvertedText(kUnit, false);
     for (const int i : {0, 4'321, kFiles - 1}) {
         std::snprintf(name, sizeof name, "f%06d.pas.htm", i);
         EXPECT_EQ(test::ReadFile((many / name).string()), expected) << name;

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "parser_engine.h"
+#include "source_reader.h"
+
 namespace vornikel::test {
 
 TempDir::TempDir() {
@@ -93,6 +96,24 @@ std::string HtmlBodyText(std::string_view doc) {
         }
     }
     if (open != 0) fail("tag left open at the end", body.size());
+    return text;
+}
+
+std::string ConvertedText(std::string_view source, bool rtf) {
+    TParserEngine engine;
+    engine.MaakPascalLijst();
+    engine.RtfOutput = rtf;
+    return engine.ConvertText(source);
+}
+
+std::string SourceLines(std::string_view source) {
+    SourceReader reader = SourceReader::FromMemory(source);
+    std::string text;
+    std::string_view line;
+    while (reader.NextLine(line)) {
+        text += line;
+        text += "\r\n";
+    }
     return text;
 }
 
