@@ -44,19 +44,16 @@ inline constexpr std::array<bool, 256> kIsDelimiter = [] {
     return t;
 }();
 
-// Plain bytes only join the pending word; a simple delimiter ends it and changes no state; every other
-// byte (comment and string characters, bytes the format escapes) takes the full path.
-enum ByteClass : unsigned char { kPlain, kSimpleDelimiter, kOther };
-
-inline constexpr std::array<std::array<ByteClass, 256>, kModes> kClasses = [] {
-    std::array<std::array<ByteClass, 256>, kModes> t{};
+// The "other" bytes of each mode: comment and string characters, and the bytes the format escapes. The
+// rest only join a word or end one, and change no state.
+inline constexpr std::array<std::array<bool, 256>, kModes> kIsOther = [] {
+    std::array<std::array<bool, 256>, kModes> t{};
     for (auto& row : t) {
-        for (const char c : kDelimiters) row[static_cast<unsigned char>(c)] = kSimpleDelimiter;
-        for (const char c : std::string_view("'{}()/\\")) row[static_cast<unsigned char>(c)] = kOther;
+        for (const char c : std::string_view("'{}()/")) row[static_cast<unsigned char>(c)] = true;
     }
-    for (const char c : std::string_view("<>&")) t[kHtml][static_cast<unsigned char>(c)] = kOther;
-    t[kHtml]['\\'] = kSimpleDelimiter;  // escaped in RTF only
-    for (int c = 0x80; c < 0x100; ++c) t[kRtfUtf8][c] = kOther;
+    for (const char c : std::string_view("<>&")) t[kHtml][static_cast<unsigned char>(c)] = true;
+    t[kRtf]['\\'] = t[kRtfUtf8]['\\'] = true;  // escaped in RTF only
+    for (int c = 0x80; c < 0x100; ++c) t[kRtfUtf8][c] = true;
     return t;
 }();
 
@@ -117,7 +114,7 @@ WindowMasks ClassifyBytes(const char* p, std::size_t len) noexcept {
         const auto c = static_cast<unsigned char>(p[k]);
         m.letter |= std::uint64_t{IsAsciiLetter(c)} << k;
         m.trim |= std::uint64_t{IsTrimmedDelimiter(c)} << k;
-        m.other |= std::uint64_t{kClasses[mode][c] == kOther && !IsParenOrSlash(c)} << k;
+        m.other |= std::uint64_t{kIsOther[mode][c] && !IsParenOrSlash(c)} << k;
         m.paren |= std::uint64_t{IsParenOrSlash(c)} << k;
         m.star |= std::uint64_t{c == '*'} << k;
         m.slash |= std::uint64_t{c == '/'} << k;

@@ -87,7 +87,6 @@ private:
     template <class Sink>
     void WriteDocument(class SourceReader& reader, Sink& sink);
 
-
     ReservedWordIndex index_;
     OutputBuffer line_;  // ParseString's line before it is handed out
 };

@@ -166,16 +166,12 @@ bool SourceReader::Open(const std::string& name) {
     storage_ = TakeBuffer();
     data_ = storage_.data();
     // The first buffer holds the text test's bytes, or all there is.
-    const ssize_t got = ReadSome(fd_, storage_.data(), storage_.size());
-    if (got < 0) return false;
-    end_ = static_cast<std::size_t>(got);
-    if (end_ == 0) finished_ = true;
-    while (!finished_ && end_ < kTextTestBytes) {
-        const ssize_t more = ReadSome(fd_, storage_.data() + end_, storage_.size() - end_);
-        if (more < 0) return false;
-        if (more == 0) finished_ = true;
-        end_ += static_cast<std::size_t>(more);
-    }
+    do {
+        const ssize_t got = ReadSome(fd_, storage_.data() + end_, storage_.size() - end_);
+        if (got < 0) return false;
+        if (got == 0) finished_ = true;
+        end_ += static_cast<std::size_t>(got);
+    } while (!finished_ && end_ < kTextTestBytes);
     return true;
 }
 
