@@ -68,11 +68,7 @@ void CheckRtf(std::string_view doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One engine for every input, as in a batch run: no state may leak from one document to the next.
-    static TParserEngine* engine = [] {
-        auto* e = new TParserEngine;
-        e->MaakPascalLijst();
-        return e;
-    }();
+    static auto* engine = new TParserEngine(OutputFormat::kHtml);
     const std::string_view source(reinterpret_cast<const char*>(data), size);
 
     engine->RtfOutput = false;

@@ -20,11 +20,6 @@ namespace {
 // usually no message, so this costs little, and it lets the others go on past one very large file.
 constexpr std::size_t kWindow = 1024;
 
-void Prepare(TParserEngine& engine, bool rtf) {
-    engine.MaakPascalLijst();
-    engine.RtfOutput = rtf;
-}
-
 // Files that read a document an earlier file of the list writes, or write one that an earlier file reads
 // ("a.pas" and "a.pas.htm" under the mask "*"): on one thread they see the earlier file's effect, so in
 // parallel they wait until every earlier file is done. Names are compared as given.
@@ -64,8 +59,7 @@ public:
 
 private:
     void Work() {
-        TParserEngine engine;
-        Prepare(engine, rtf_);
+        TParserEngine engine(FormatFor(rtf_));
         const std::size_t n = work_.size();
         for (;;) {
             std::size_t i;
@@ -140,8 +134,7 @@ void RunBatch(const std::vector<WorkItem>& work, bool rtf, unsigned jobs,
     const auto workers = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), work.size()));
     if (workers <= 1) {
         // One worker: no threads, the calling thread converts and reports as it goes.
-        TParserEngine engine;
-        Prepare(engine, rtf);
+        TParserEngine engine(FormatFor(rtf));
         for (const auto& item : work) report(ConvertOne(engine, item));
         return;
     }

@@ -102,9 +102,7 @@ int ConvertToStdout(const Options& options) {
         WriteAll(2, NotTextMessage(path));
         return kSomeNotText;
     }
-    TParserEngine engine;
-    engine.MaakPascalLijst();
-    engine.RtfOutput = options.rtf;
+    TParserEngine engine(FormatFor(options.rtf));
     try {
         engine.ConvertFileTo(path, 1, "standaarduitvoer");
     } catch (const IoError& e) {

@@ -182,6 +182,8 @@ VORNIKEL_WIDE_END
 
 }  // namespace detail
 
+TParserEngine::TParserEngine(OutputFormat format) : RtfOutput(format == OutputFormat::kRtf) { MaakPascalLijst(); }
+
 void TParserEngine::MaakPascalLijst() {
     const auto& words = ReservedWords();
     PascalLijst.assign(words.begin(), words.end());

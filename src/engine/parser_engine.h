@@ -20,8 +20,16 @@
 
 namespace vornikel {
 
+enum class OutputFormat { kHtml, kRtf };
+constexpr OutputFormat FormatFor(bool rtf) noexcept { return rtf ? OutputFormat::kRtf : OutputFormat::kHtml; }
+
 class TParserEngine {
 public:
+    // An engine ready to convert: the reserved-word table filled and the format chosen. Without the table
+    // nothing would come out bold, so every converter but the window (which fills it in FormCreate)
+    // starts here.
+    explicit TParserEngine(OutputFormat format);
+    // The window's engine: an empty table and HTML, until FormCreate calls MaakPascalLijst.
     TParserEngine() = default;
     virtual ~TParserEngine() = default;
 

@@ -316,9 +316,7 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     Form().ParseRtfBtn->click();
 
     EXPECT_TRUE(dialogs_.dialogs.empty());
-    TParserEngine engine;
-    engine.MaakPascalLijst();
-    engine.RtfOutput = true;
+    TParserEngine engine(OutputFormat::kRtf);
     EXPECT_EQ(ReadAll(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
     EXPECT_FALSE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_TRUE(InPreview());

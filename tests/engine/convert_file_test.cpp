@@ -18,11 +18,10 @@ namespace {
 
 class ConvertFileTest : public testing::Test {
 protected:
-    void SetUp() override { engine.MaakPascalLijst(); }
     std::size_t FilesInDir() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
     }
-    TParserEngine engine;
+    TParserEngine engine{OutputFormat::kHtml};
     test::TempDir dir;
 };
 

@@ -60,8 +60,7 @@ TEST(Document, MarkupFragments) {
 }
 
 TEST(Document, ExactSmallDocuments) {
-    TParserEngine e;
-    e.MaakPascalLijst();
+    TParserEngine e(OutputFormat::kHtml);
     std::string htmlStart, htmlStop;
     e.TextStart(htmlStart);
     e.TextStop(htmlStop);
@@ -89,8 +88,7 @@ TEST(Document, ExactSmallDocuments) {
 }
 
 TEST(Document, EachDocumentStartsOutsideComments) {
-    TParserEngine e;
-    e.MaakPascalLijst();
+    TParserEngine e(OutputFormat::kHtml);
     e.ConvertText("{ never closed");
     const std::string second = e.ConvertText("begin");
     EXPECT_NE(second.find("<b>begin</b>"), std::string::npos);

@@ -62,9 +62,7 @@ class Highlighter : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(Highlighter, Lines) {
     const LinesCase& c = GetParam();
-    TParserEngine e;
-    e.MaakPascalLijst();
-    e.RtfOutput = c.rtf;
+    TParserEngine e(FormatFor(c.rtf));
     ASSERT_EQ(c.lines.size(), c.expected.size());
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i + 1));
@@ -76,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Highlighter, testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HighlighterState, CommentFlagsReflectWhatIsOpen) {
-    TParserEngine e;
-    e.MaakPascalLijst();
+    TParserEngine e(OutputFormat::kHtml);
     e.ParseString("x { open");
     EXPECT_TRUE(e.InBraceComment);
     EXPECT_FALSE(e.InStarComment);
@@ -100,8 +97,7 @@ TEST(HighlighterState, DelimiterSetIsExact) {
 }
 
 TEST(HighlighterState, VeryLongLineKeepsEveryByte) {
-    TParserEngine e;
-    e.MaakPascalLijst();
+    TParserEngine e(OutputFormat::kHtml);
     std::string line;
     for (int i = 0; i < 200000; ++i) line += "begin x:=y<z; ";
     const std::string out = e.ParseString(line);

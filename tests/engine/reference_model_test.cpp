@@ -107,11 +107,6 @@ private:
     }
 };
 
-void Configure(TParserEngine& engine, bool rtf, bool utf8) {
-    engine.MaakPascalLijst();
-    engine.RtfOutput = rtf;
-    engine.Utf8Source = utf8;
-}
 
 // Runs with the wide vectors where the processor has them, and with the baseline code.
 class ReferenceModel : public testing::TestWithParam<bool> {
@@ -133,8 +128,8 @@ TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 100);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
-        TParserEngine engine;
-        Configure(engine, rtf, utf8);
+        TParserEngine engine(FormatFor(rtf));
+        engine.Utf8Source = utf8;
         Model model{rtf, utf8};
         std::string out;
         for (int n = 0; n < 20000; ++n) {
@@ -163,8 +158,8 @@ TEST_P(ReferenceModel, DenseMarkupMatches) {
             std::string line;
             for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
             // A new engine each time: its line buffer has no room to spare beyond what it asks for.
-            TParserEngine engine;
-            Configure(engine, rtf, utf8);
+            TParserEngine engine(FormatFor(rtf));
+            engine.Utf8Source = utf8;
             engine.InBraceComment = model.inBrace;
             engine.InStarComment = model.inStar;
             engine.ParseString(line, out);

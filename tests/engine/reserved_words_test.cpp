@@ -32,8 +32,7 @@ TEST(ReservedWords, TrimWord) {
 }
 
 TEST(ReservedWords, IsGereserveerd) {
-    TParserEngine e;
-    e.MaakPascalLijst();
+    TParserEngine e(OutputFormat::kHtml);
     const std::pair<const char*, bool> cases[] = {
         {"END;", true},   {"end.", true},     {"  begin", true}, {"Begin", true},     {"BEGIN", true},
         {"bEgIn", true},  {"begin\t", false}, {"if(", false},    {";", false},        {" ", false},

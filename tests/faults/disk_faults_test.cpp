@@ -27,8 +27,7 @@ constexpr std::string_view kUnit = "unit A;\r\n{ note }\r\nbegin x := 'a<b'; end
 constexpr std::string_view kOld = "an older document";
 
 std::string Html(std::string_view source) {
-    TParserEngine engine;
-    engine.MaakPascalLijst();
+    TParserEngine engine(OutputFormat::kHtml);
     return engine.ConvertText(source);
 }
 
@@ -39,7 +38,6 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 class DiskFaults : public testing::Test {
 protected:
-    void SetUp() override { engine.MaakPascalLijst(); }
     std::string Put(const std::string& name, std::string_view bytes = kUnit) {
         test::WriteFile(dir.File(name), bytes);
         return dir.File(name);
@@ -55,7 +53,7 @@ protected:
         return IoError(source, 0);
     }
 
-    TParserEngine engine;
+    TParserEngine engine{OutputFormat::kHtml};
     test::TempDir dir;
 };
 

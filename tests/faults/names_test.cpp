@@ -25,8 +25,7 @@ const std::vector<std::string> kNames = {
 };
 
 std::string Html(std::string_view source) {
-    TParserEngine engine;
-    engine.MaakPascalLijst();
+    TParserEngine engine(OutputFormat::kHtml);
     return engine.ConvertText(source);
 }
 

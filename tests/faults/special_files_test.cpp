@@ -54,8 +54,7 @@ protected:
 };
 
 TEST_F(SpecialFiles, EngineNeitherBlocksNorWrites) {
-    TParserEngine engine;
-    engine.MaakPascalLijst();
+    TParserEngine engine(OutputFormat::kHtml);
     for (const auto& name : special) {
         SCOPED_TRACE(name);
         const std::string path = dir.File(name);

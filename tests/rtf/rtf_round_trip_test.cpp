@@ -63,14 +63,12 @@ std::string MarkedFromHtml(std::string_view html) {
 
 class RtfRoundTrip : public ::testing::Test {
 protected:
-    RtfRoundTrip() { engine_.MaakPascalLijst(); }
-
     std::string Convert(std::string_view source, bool rtf) {
         engine_.RtfOutput = rtf;
         return engine_.ConvertText(source);
     }
 
-    TParserEngine engine_;
+    TParserEngine engine_{OutputFormat::kHtml};
 };
 
 struct Snippet {

@@ -100,9 +100,7 @@ std::string HtmlBodyText(std::string_view doc) {
 }
 
 std::string ConvertedText(std::string_view source, bool rtf) {
-    TParserEngine engine;
-    engine.MaakPascalLijst();
-    engine.RtfOutput = rtf;
+    TParserEngine engine(FormatFor(rtf));
     return engine.ConvertText(source);
 }
 
