@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "Misc.h"
 #include "application.h"
@@ -436,6 +437,40 @@ void TForm1::FillFileList() {
         return;
     }
     ShowFiles(std::move(files));
+}
+
+void TForm1::SelectFiles(const std::vector<std::string>& names) {
+    int index = FilterComboBox1->count() - 1;  // the last filter lists every file
+    for (int i = 0; i < FilterComboBox1->count(); ++i) {
+        const app::FileMask mask(FilterComboBox1->itemData(i).toString().toStdString());
+        if (std::all_of(names.begin(), names.end(), [&](const std::string& n) { return mask.Matches(n); })) {
+            index = i;
+            break;
+        }
+    }
+    FilterComboBox1->setCurrentIndex(index);
+    FilterChosen(index);
+
+    // One pass over the list, in runs of neighbouring rows: a file manager may hand over thousands.
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
+    QItemSelection rows;
+    int first = -1;
+    for (int row = 0; row < static_cast<int>(fileNames_.size()); ++row) {
+        if (!wanted.count(fileNames_[row])) continue;
+        if (first < 0) first = row;
+        if (!rows.isEmpty() && rows.last().bottom() == row - 1) {
+            rows.last() = QItemSelectionRange(rows.last().topLeft(), fileModel_->index(row));
+        } else {
+            rows.select(fileModel_->index(row), fileModel_->index(row));
+        }
+    }
+    if (first < 0) return;  // none listed after all: the first entry stays selected
+    QItemSelectionModel* selection = FileListBox1->selectionModel();
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(fileModel_->index(first), QItemSelectionModel::NoUpdate);
+    FileListBox1->scrollTo(fileModel_->index(first));
+    ParseRtfBtn->setEnabled(true);
+    ParseHtmlBtn->setEnabled(true);
 }
 
 }  // namespace vornikel

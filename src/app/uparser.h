@@ -68,6 +68,9 @@ public:
     bool ChangeDirectory(const std::string& path);
     // The file list's entries, as the file system names them.
     const std::vector<std::string>& FileNames() const { return fileNames_; }
+    // Selects the entries named `names` (files of the shown directory) in place of the selection, under
+    // the first filter that lists all of them, and enables the buttons; for files given at start.
+    void SelectFiles(const std::vector<std::string>& names);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,122 @@
+#include "start_arguments.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include "nldlg32.h"
+#include "uparser.h"
+
+namespace vornikel::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Quoted(const fs::path& path) { return QStringLiteral("\"") + QFile::decodeName(path.c_str()) + QStringLiteral("\""); }
+
+std::string Absolute(const fs::path& path) {
+    std::error_code ec;
+    std::string s = fs::absolute(path, ec).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool options = true;
+    for (const std::string& arg : arguments) {
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "-h" || arg == "--help")) {
+            return {CommandLine::Action::Help, {}, {}};
+        } else if (options && (arg == "-V" || arg == "--version")) {
+            return {CommandLine::Action::Version, {}, {}};
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            // Noted, not returned yet: a later --help still answers.
+            if (line.error.empty()) line.error = "onbekende optie \"" + arg + "\"";
+        } else {
+            line.paths.push_back(arg);
+        }
+    }
+    if (!line.error.empty()) line.action = CommandLine::Action::UsageError;
+    return line;
+}
+
+std::string HelpText() {
+    return "Gebruik: vornikel [BESTAND...|MAP]\n"
+           "Het venster van Vornikel: kies een map, een filter en bestanden, en zet ze met \"Pas -> RTF\" of\n"
+           "\"Pas -> HTML\" om in documenten met syntaxiskleuring naast de bron (NAAM.rtf of NAAM.htm).\n"
+           "Zonder argumenten toont het venster de huidige map.\n"
+           "\n"
+           "  BESTAND...         de map van het eerste bestand tonen, met elk genoemd bestand uit die map\n"
+           "                     geselecteerd; het filter wordt het eerste dat ze allemaal toont\n"
+           "  MAP                deze map tonen\n"
+           "  -h, --help         deze hulp tonen\n"
+           "  -V, --version      de versie tonen\n"
+           "  --                 einde van de opties, voor namen die met '-' beginnen\n"
+           "\n"
+           "Een bestand dat niet bestaat, geen gewoon bestand is of in een andere map staat dan het eerste,\n"
+           "wordt na de start in een melding genoemd; de andere bestanden worden geopend.\n"
+           "Omzetten zonder venster: vornikel-cli.\n"
+           "\n"
+           "Afsluitstatus: 0 na het sluiten van het venster; 2 een fout in de opdracht.\n";
+}
+
+std::string VersionText() { return "vornikel " VORNIKEL_VERSION "\n"; }
+
+std::string UsageErrorText(const std::string& error) {
+    return "vornikel: " + error +
+           "\nGebruik: vornikel [BESTAND...|MAP]\n"
+           "Meer uitleg: vornikel --help\n";
+}
+
+StartFiles ResolveStartFiles(const std::vector<std::string>& paths) {
+    StartFiles start;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const fs::path path(paths[i]);
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (i == 0 && fs::is_directory(status)) {
+            start.directory = Absolute(path);
+            continue;
+        }
+        if (!fs::exists(status)) {
+            start.refused.push_back(Quoted(path) + QStringLiteral(" bestaat niet."));
+            continue;
+        }
+        if (!fs::is_regular_file(status)) {
+            start.refused.push_back(Quoted(path) + QStringLiteral(" is geen gewoon bestand."));
+            continue;
+        }
+        const std::string directory = Absolute(fs::absolute(path, ec).parent_path());
+        if (start.directory.empty()) {
+            start.directory = directory;
+        } else if (!fs::equivalent(directory, start.directory, ec)) {
+            start.refused.push_back(Quoted(path) + QStringLiteral(" staat niet in de map ") +
+                                    Quoted(start.directory) + QStringLiteral("."));
+            continue;
+        }
+        start.names.push_back(path.filename().string());
+    }
+    return start;
+}
+
+void OpenStartFiles(TForm1& form, const StartFiles& files) {
+    if (files.directory.empty() || !form.ChangeDirectory(files.directory)) return;
+    if (files.names.empty()) {
+        form.DirectoryListBox1Change();
+    } else {
+        form.SelectFiles(files.names);
+    }
+}
+
+void ReportRefused(const StartFiles& files) {
+    if (files.refused.empty()) return;
+    NlMessageDlg(files.refused.join(QLatin1Char('\r')), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+}
+
+}  // namespace vornikel::app
