@@ -11,8 +11,9 @@ case "$mode" in
   *) echo "gebruik: $0 run|test" >&2; exit 2 ;;
 esac
 
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation xdg-utils)
-TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth)
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation xdg-utils help2man librsvg2-bin)
+TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth desktop-file-utils appstream groff-base man-db bash-completion
+               dpkg-dev lintian)
 
 install_missing() {
   local missing=() p
