@@ -85,7 +85,10 @@ StartFiles ResolveStartFiles(const std::vector<std::string>& paths) {
             continue;
         }
         if (!fs::exists(status)) {
-            start.refused.push_back(Quoted(path) + QStringLiteral(" bestaat niet."));
+            // Anything but absence (a directory on the way that cannot be searched) says its reason.
+            const bool absent = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+            start.refused.push_back(Quoted(path) + (absent ? QStringLiteral(" bestaat niet.")
+                                                           : QStringLiteral(": ") + QString::fromLocal8Bit(ec.message())));
             continue;
         }
         if (!fs::is_regular_file(status)) {
