@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "reserved_words.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 // Code between these two is compiled for AVX2 (and BMI, BMI2, POPCNT): run only where the processor has
@@ -59,20 +61,25 @@ inline constexpr std::array<std::array<bool, 256>, kModes> kIsOther = [] {
 
 constexpr bool IsAsciiLetter(unsigned char c) noexcept { return static_cast<unsigned char>((c | 0x20u) - 'a') < 26; }
 
-// The delimiters that TrimWord removes from a word's end.
-constexpr bool IsTrimmedDelimiter(unsigned char c) noexcept { return c == ' ' || c == '.' || c == ';'; }
+// A word that ends in a trimmed delimiter (reserved_words.h) may be reserved, so each of them must end a
+// word.
+static_assert([] {
+    for (int c = 0; c < 256; ++c) {
+        if (IsTrimmedDelimiter(static_cast<unsigned char>(c)) && !kIsDelimiter[c]) return false;
+    }
+    return true;
+}());
 
-// The lexical flags that carry from line to line, as the highlighter takes and leaves them.
-struct LexFlags {
-    bool inString = false;
-    bool inLineComment = false;
-    bool inBraceComment = false;
-    bool inStarComment = false;
-};
-
-// Whether lines go through the highlighter for AVX2: true where the processor has it. Tests turn it off
-// to run the baseline highlighter as well.
-bool& UseWideVectors() noexcept;
+// The same delimiters as a list, for the vector compares.
+inline constexpr std::array<char, 3> kTrimmedDelimiters = [] {
+    std::array<char, 3> list{};
+    std::size_t n = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (IsTrimmedDelimiter(static_cast<unsigned char>(c))) list.at(n++) = static_cast<char>(c);
+    }
+    if (n != list.size()) throw "a trimmed delimiter more or less than the list has room for";
+    return list;
+}();
 
 // Bit k of each mask describes byte k of a window.
 struct WindowMasks {
@@ -135,8 +142,9 @@ inline WindowMasks Classify16(__m128i v) noexcept {
     };
     const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))); };
     const __m128i letter = inRange(_mm_or_si128(v, splat(0x20)), 'a', 25);
-    const __m128i trim = _mm_or_si128(_mm_cmpeq_epi8(v, splat(' ')),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, splat('.')), _mm_cmpeq_epi8(v, splat(';'))));
+    const __m128i trim = _mm_or_si128(_mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[0])),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[1])),
+                                                   _mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[2]))));
     const __m128i slash = _mm_cmpeq_epi8(v, splat('/'));
     // Both formats: ' { }. HTML adds & (next to the quote) and < >; RTF adds the backslash.
     __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, splat('{')), _mm_cmpeq_epi8(v, splat('}')));
@@ -246,6 +254,23 @@ constexpr NibbleTables MakeNibbleTables() {
 
 template <Mode mode>
 inline constexpr NibbleTables kNibbleTables = MakeNibbleTables<mode>();
+
+// The rectangles above must give every byte value the classes the byte rules give it.
+template <Mode mode>
+constexpr bool NibbleTablesAgree() {
+    const NibbleTables& t = kNibbleTables<mode>;
+    for (int c = 0; c < 256; ++c) {
+        const auto u = static_cast<unsigned char>(c);
+        const unsigned bits = t.low[c & 15] & t.high[c >> 4];
+        const bool other = kIsOther[mode][c] && !IsParenOrSlash(u) && c < 0x80;  // 0x80 up: by the top bit
+        if (((bits & kLetterBits) != 0) != IsAsciiLetter(u) || ((bits & kTrimBits) != 0) != IsTrimmedDelimiter(u) ||
+            ((bits & kOtherBits) != 0) != other || ((bits & 0x80) != 0) != IsParenOrSlash(u)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(NibbleTablesAgree<kHtml>() && NibbleTablesAgree<kRtf>() && NibbleTablesAgree<kRtfUtf8>());
 
 VORNIKEL_WIDE_BEGIN
 
