@@ -28,16 +28,6 @@ std::size_t PutUnicodeEscape(std::uint32_t unit, char* out) noexcept {
     return static_cast<std::size_t>(p - out);
 }
 
-bool ProcessorHasWideVectors() noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept {
@@ -59,11 +49,6 @@ std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept
     return high + PutUnicodeEscape(0xDC00 + (cp & 0x3FF), out + high);
 }
 
-bool& UseWideVectors() noexcept {
-    static bool use = ProcessorHasWideVectors();
-    return use;
-}
-
 namespace generic {
 #include "line_highlighter.inl"
 }  // namespace generic
@@ -76,15 +61,23 @@ namespace avx2 {
 VORNIKEL_WIDE_END
 #endif
 
-LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
+bool ProcessorHasWideVectors() noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (UseWideVectors()) {
-        if (!rtf) return avx2::HighlightLine<kHtml>;
-        return utf8 ? avx2::HighlightLine<kRtfUtf8> : avx2::HighlightLine<kRtf>;
-    }
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+#else
+    return false;
 #endif
-    if (!rtf) return generic::HighlightLine<kHtml>;
-    return utf8 ? generic::HighlightLine<kRtfUtf8> : generic::HighlightLine<kRtf>;
 }
+
+const Highlighters kHighlighters = {
+    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+#if defined(__x86_64__) && defined(__GNUC__)
+    {avx2::HighlightLine<kHtml>, avx2::HighlightLine<kRtf>, avx2::HighlightLine<kRtfUtf8>},
+#else
+    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+#endif
+};
 
 }  // namespace vornikel::detail

@@ -34,12 +34,27 @@ struct LexFlags {
 using LineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index,
                               LexFlags& flags);
 
-// The highlighter for a format, for this processor's vectors.
-LineFunction PickHighlighter(bool rtf, bool utf8) noexcept;
+bool ProcessorHasWideVectors() noexcept;
 
 // Whether lines go through the highlighter for AVX2: true where the processor has it. Tests turn it off
 // to run the baseline highlighter as well.
-bool& UseWideVectors() noexcept;
+inline bool& UseWideVectors() noexcept {
+    static bool use = ProcessorHasWideVectors();
+    return use;
+}
+
+// The highlighter of each mode, for the baseline and for AVX2 (the baseline's again where there is none).
+struct Highlighters {
+    LineFunction baseline[kModes];
+    LineFunction wide[kModes];
+};
+extern const Highlighters kHighlighters;
+
+// The highlighter for a format, for this processor's vectors. Inline: ParseString asks at every line.
+inline LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
+    const Mode mode = !rtf ? kHtml : utf8 ? kRtfUtf8 : kRtf;
+    return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[mode];
+}
 
 // ---- The pieces of the loop ----
 
