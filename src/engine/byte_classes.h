@@ -183,6 +183,9 @@ inline void CopyShort(char* to, const char* from, std::size_t len) noexcept {
     }
 }
 
+// Copies 64 bytes: a stretch of the window and the room after it, one copy whatever the stretch's length.
+inline void Copy64(char* to, const char* from) noexcept { std::memcpy(to, from, 64); }
+
 // Copies the `len` bytes at `src` (1 to 63) to window[0, len) and returns their masks; bits from `len`
 // up are clear. Reads nothing outside the `len` bytes: a line may end at the end of its buffer. The
 // window has room for 64 bytes at least.
@@ -299,6 +302,12 @@ inline WindowMasks Classify32(__m256i v) noexcept {
     m.star = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
     m.slash = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/')));
     return m;
+}
+
+// The same in two moves of 32 bytes.
+inline void Copy64(char* to, const char* from) noexcept {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
 }
 
 template <Mode mode>

@@ -4,7 +4,7 @@
 //
 // The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
 // x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the
-// pieces that loop is built from, besides the byte classes of byte_classes.h.
+// pieces that loop is built from, besides the byte classes and window copies of byte_classes.h.
 #pragma once
 
 #include <algorithm>
@@ -133,20 +133,5 @@ struct WordKey {
     std::uint64_t low, high;
 };
 static_assert(ReservedWordIndex::kMaxLen == 2 * sizeof(std::uint64_t));
-
-// Copies 64 bytes: the window and the room after it, one copy whatever the stretch's length.
-inline void Copy64(char* to, const char* from) noexcept { std::memcpy(to, from, 64); }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-namespace avx2 {
-VORNIKEL_WIDE_BEGIN
-// The same in two moves of 32 bytes.
-inline void Copy64(char* to, const char* from) noexcept {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
-}
-VORNIKEL_WIDE_END
-}  // namespace avx2
-#endif
 
 }  // namespace vornikel::detail
