@@ -60,6 +60,7 @@ inline LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
 
 // A window of the line: at most 63 bytes, so that the bit after the window is free in 64-bit masks.
 inline constexpr std::size_t kWindowBytes = 63;
+static_assert(kWindowBytes < 64);
 
 // A reserved word and the delimiter that ends it, moved behind the bold opening with one fixed-size copy.
 inline constexpr std::size_t kBoldedMost = std::bit_ceil(kLongestReservedWord + 1);
@@ -87,16 +88,19 @@ inline constexpr PaddedBold kPaddedBold = mode == kHtml ? MakePaddedBold(markup:
                                                         : MakePaddedBold(markup::kRtfBoldOn, markup::kRtfBoldOff);
 
 // The most one window writes, so that room is made once per window. By itself a byte writes at most a
-// comment's opening and its own escape ("\{" in RTF). A bold word has two letters at least and a byte
-// that ends it, so its markup adds at most a third per byte. Then the fixed-size copies' overrun past
-// the last byte written (a 64-byte window copy, a word moved between the padded bold markup) and a
-// character that reaches past the window (two \u escapes of at most 9 bytes) stay below kOverrun.
-inline constexpr std::size_t kMostPerByte = std::max(markup::kRtfCommOn.size() + 2, markup::kHtmlCommOn.size() + 1);
+// comment's opening and its own escape: "{" opens a comment and is written "\{" in RTF; no other escape
+// is longer than one \u escape. A bold word has two letters at least and a byte that ends it, so its
+// markup adds at most a third per byte. Then the fixed-size copies' overrun past the last byte written
+// (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
+// past the window (two \u escapes) stay below kOverrun.
+inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
+inline constexpr std::size_t kMostPerByte = std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
+                                                      markup::kHtmlCommOn.size() + std::string_view("{").size(),
+                                                      kUnicodeEscapeMost});
 inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
 inline constexpr std::size_t kBoldPerByte =
     (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
      kShortestBolded - 1) / kShortestBolded;
-inline constexpr std::size_t kUnicodeEscapeMost = 9;  // \u-32768?
 inline constexpr std::size_t kOverrun = 256;
 static_assert(64 + kBoldedMost + 2 * kBoldPad + 2 * kUnicodeEscapeMost <= kOverrun);
 inline constexpr std::size_t kWindowRoom = kWindowBytes * (kMostPerByte + kBoldPerByte) + kOverrun;
