@@ -17,6 +17,7 @@
 
 namespace {
 
+using vornikel::OutputFormat;
 using vornikel::TParserEngine;
 
 [[noreturn]] void Fail(const char* what, std::string_view detail = {}) {

@@ -27,10 +27,10 @@ timeout_s=${FUZZ_TIMEOUT:-10}
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIKEL_FUZZ=ON -DVORNIKEL_GUI=OFF -DVORNIKEL_TESTS=OFF \
   -DVORNIKEL_BENCH=OFF >/dev/null
-mkdir -p "$build_dir/fuzz"
-targets=$(sed -n 's/^vornikel_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$here/CMakeLists.txt")
+# CMake lists the targets it defines, one a line.
+targets=$(cat "$build_dir/fuzz/fuzzers.txt" 2>/dev/null || true)
 if [ -z "$targets" ]; then
-  echo "no fuzz targets found in $here/CMakeLists.txt" >&2
+  echo "no fuzz targets configured in $build_dir (is the compiler clang?)" >&2
   exit 2
 fi
 # shellcheck disable=SC2086  # the target names are single words

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_classes.h"
+#include "line_highlighter.h"
 #include "parser_engine.h"
 
 namespace {

@@ -11,8 +11,6 @@
 
 namespace vornikel::app {
 
-using vornikel::FileMask;
-
 // The order of the lists: by name, letters without regard to case, then byte by byte.
 bool NameLess(std::string_view a, std::string_view b) noexcept;
 

@@ -126,7 +126,9 @@ QString NlDutchCaption(const QString& caption) {
 }
 
 QPoint NlCenteredPosition(const QRect& mainForm, const QSize& dialog, const QRect& screen) {
-    // Integer division truncates toward zero, as the arithmetic is specified.
+    // Centred on the main form. Division truncates toward zero, so an odd pixel left over goes below and
+    // to the right, for a dialog larger than the form too. Then kept on the screen: pushed off the right
+    // and bottom edges first, so that a dialog larger than the screen shows its top-left corner.
     int top = mainForm.top() + (mainForm.height() - dialog.height()) / 2;
     int left = mainForm.left() + (mainForm.width() - dialog.width()) / 2;
     const int right = screen.left() + screen.width();

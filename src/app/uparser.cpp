@@ -170,7 +170,7 @@ void TForm1::CreateControls() {
     for (const Filter& f : kFilters) {
         FilterComboBox1->addItem(QString::fromLatin1(f.description), QString::fromLatin1(f.mask));
     }
-    mask_ = app::FileMask(kFilters[0].mask);
+    mask_ = FileMask(kFilters[0].mask);
 
     ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), this);
     ParseHtmlBtn->setGeometry(8, 424, 529, 25);
@@ -420,7 +420,7 @@ void TForm1::DriveChosen(int index) {
 void TForm1::FilterChosen(int index) {
     if (index != filterIndex_) {
         filterIndex_ = index;
-        mask_ = app::FileMask(FilterComboBox1->itemData(index).toString().toStdString());
+        mask_ = FileMask(FilterComboBox1->itemData(index).toString().toStdString());
         FillFileList();
     }
     DirectoryListBox1Change();

@@ -90,7 +90,7 @@ private:
     QStringListModel* fileModel_;
     std::vector<std::string> fileNames_;
     std::string directory_;
-    app::FileMask mask_;
+    FileMask mask_;
     int filterIndex_ = 0;
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;

@@ -105,6 +105,22 @@ private:
     std::exception_ptr failure_;  // thrown by report_: passed on after the run
 };
 
+// A failed conversion with the message `make` builds. Building it takes memory, which may be what ran
+// out; by now the conversion's buffers are freed, so a plain message with the file's name is tried next.
+// Only with not even that much memory left does the file fail without one.
+template <class Make>
+Outcome Failure(const std::string& name, Make make) noexcept {
+    try {
+        return {Outcome::Status::Failed, make()};
+    } catch (...) {
+    }
+    try {
+        return {Outcome::Status::Failed, ConversionFailedMessage(name, "onvoldoende geheugen")};
+    } catch (...) {
+        return {Outcome::Status::Failed, {}};
+    }
+}
+
 }  // namespace
 
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
@@ -116,16 +132,12 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         }
         return {Status::Converted, {}};
     } catch (const IoError& e) {
-        return {Status::Failed, ConversionFailedMessage(item.path, e)};
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e); });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
-        try {
-            return {Status::Failed, ConversionFailedMessage(item.path, e.what())};
-        } catch (...) {
-            return {Status::Failed, {}};
-        }
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
     } catch (...) {
-        return {Status::Failed, {}};
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, "onbekende fout"); });
     }
 }
 

@@ -1,13 +1,11 @@
 #include "file_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include "directory_reader.h"
 #include "io_error.h"
 #include "messages.h"
 
@@ -21,57 +19,33 @@ public:
         : mask_(mask), recursive_(recursive), out_(out) {}
 
     void Directory(const std::string& dir) {
-        DIR* d = ::opendir(dir.c_str());
-        if (d == nullptr) {
-            out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(errno))});
-            return;
-        }
         std::vector<std::string> files;
         std::vector<std::string> subdirs;
-        int readError = 0;
-        for (;;) {
-            errno = 0;
-            const dirent* e = ::readdir(d);
-            if (e == nullptr) {
-                readError = errno;
-                break;
-            }
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            Classify(::dirfd(d), e->d_type, name, files, subdirs);
-        }
-        ::closedir(d);
-
+        // Files read before a failure are still converted; the failure is reported after them.
+        const int error = ReadDirectory(dir, [&](const DirectoryEntry& e) { Classify(e, files, subdirs); });
         std::sort(files.begin(), files.end());
         for (const auto& f : files) out_.push_back({JoinPath(dir, f), {}});
-        if (readError != 0) out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(readError))});
+        if (error != 0) out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(error))});
         std::sort(subdirs.begin(), subdirs.end());
         for (const auto& s : subdirs) Directory(JoinPath(dir, s));
     }
 
 private:
-    void Classify(int dirFd, unsigned char type, const std::string& name, std::vector<std::string>& files,
-                  std::vector<std::string>& subdirs) const {
-        if (type == DT_DIR) {
-            if (recursive_) subdirs.push_back(name);
-            return;
+    void Classify(const DirectoryEntry& e, std::vector<std::string>& files, std::vector<std::string>& subdirs) const {
+        switch (e.Kind()) {
+            case EntryKind::kDirectory:
+                if (recursive_) subdirs.emplace_back(e.Name());
+                break;
+            case EntryKind::kFile:
+                if (mask_.Matches(e.Name())) files.emplace_back(e.Name());
+                break;
+            case EntryKind::kLink:
+                // A link to a regular file counts as that file (the document lands beside the link); a
+                // link to a directory is not followed.
+                if (mask_.Matches(e.Name()) && e.Target() == EntryKind::kFile) files.emplace_back(e.Name());
+                break;
+            case EntryKind::kOther: break;  // pipes, sockets, devices
         }
-        if (type == DT_REG) {
-            if (mask_.Matches(name)) files.push_back(name);
-            return;
-        }
-        if (type != DT_LNK && type != DT_UNKNOWN) return;  // pipes, sockets, devices
-
-        // Links and file systems that do not tell the type: a link to a regular file counts as that
-        // file (the document lands beside the link), a link to a directory is not followed.
-        struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-        if (S_ISDIR(st.st_mode)) {
-            if (recursive_) subdirs.push_back(name);
-            return;
-        }
-        if (S_ISLNK(st.st_mode) && ::fstatat(dirFd, name.c_str(), &st, 0) != 0) return;  // dangling
-        if (S_ISREG(st.st_mode) && mask_.Matches(name)) files.push_back(name);
     }
 
     const FileMask& mask_;

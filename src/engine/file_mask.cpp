@@ -6,13 +6,11 @@ namespace vornikel {
 
 namespace {
 
-char Lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Glob match with "*" and "?"; on a mismatch after a star, the star takes one more character.
 bool GlobMatch(std::string_view pat, std::string_view s) noexcept {
     std::size_t p = 0, i = 0, starP = std::string_view::npos, starI = 0;
     while (i < s.size()) {
-        if (p < pat.size() && (pat[p] == '?' || Lower(pat[p]) == Lower(s[i]))) {
+        if (p < pat.size() && (pat[p] == '?' || LowerAscii(pat[p]) == LowerAscii(s[i]))) {
             ++p;
             ++i;
         } else if (p < pat.size() && pat[p] == '*') {

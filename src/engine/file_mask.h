@@ -10,6 +10,10 @@
 
 namespace vornikel {
 
+// A byte as masks compare names, and the window sorts them, without regard to case: ASCII letters in
+// lower case, every other byte as it is (a name's bytes need not be in any known encoding).
+constexpr char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 class FileMask {
 public:
     explicit FileMask(std::string_view mask = "*.*");

@@ -1,24 +1,18 @@
-// The highlighter of one line, in the form the engine includes once per instruction set: within a
-// namespace that has its own LoadWindow (byte_classes.h), and for the wider vectors under the compiler's
-// target pragma. Everything it calls from outside is compiled for the baseline, so no wide instruction
-// can reach a processor without them.
+// The highlighter of one line, compiled twice by line_highlighter.cpp: inside namespace detail::generic
+// for the baseline, and inside detail::avx2 under the compiler's target pragma for AVX2. It names only
+// what byte_classes.h and line_highlighter.h declare; LoadWindow and Copy64 exist once per instruction
+// set there, and each copy of the loop finds its own. Everything it calls from outside is compiled for
+// the baseline, so no wide instruction can reach a processor without them.
 //
 // One pass over the line. The line is taken in windows of up to 63 bytes, classified at once into bit
 // masks. Between "other" bytes (comment and string characters, bytes the format escapes) nothing changes
 // state: those stretches are copied as they are, and only words of letters that end in a delimiter
 // TrimWord removes are looked up; a reserved word gets the bold markup around it, its delimiter
 // included. Other bytes take the byte-by-byte path, one at a time.
-
-// Copies 64 bytes, in two moves where the vectors are wide enough.
-inline void Copy64(char* to, const char* from) noexcept {
-    if constexpr (kWide) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
-    } else {
-        std::memcpy(to, from, 64);
-    }
-}
+//
+// Why it is written this way: taken byte by byte, ParseString ran at about 460 MB/s, a third of a plain
+// escaping copy of the same lines. The windows, masks and branch-free lookups made that 710 to 720 MB/s
+// with SSE2, and AVX2 805 to 830 MB/s, about half of the copy (README, "Speed").
 
 template <Mode mode>
 void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags) {
@@ -55,16 +49,17 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     bool inStarComment = flags.inStarComment;
     bool plainState = !inBraceComment && !inStarComment;  // no flag set: words may be reserved
 
-    // Puts the bold markup around the `len` bytes before p (a reserved word and its delimiter, at most 15
-    // bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the free room
-    // after p. Fixed-size copies, and no branch on a lookup's answer, which no predictor can guess.
+    // Puts the bold markup around the `len` bytes before p (a reserved word and its delimiter, at most
+    // kBoldedMost bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the
+    // free room after p. Fixed-size copies, and no branch on a lookup's answer: whether a word is
+    // reserved follows no pattern a branch predictor could learn.
     const auto makeBold = [&](std::size_t len, std::size_t on) {
         const std::size_t all = 0 - on;  // every bit, or none
         char* const word = p - (len & all);
-        char saved[16];
-        std::memcpy(saved, word, 16);
+        char saved[kBoldedMost];
+        std::memcpy(saved, word, kBoldedMost);
         std::memcpy(word, bold.on.data(), bold.on.size());
-        std::memcpy(word + (bold.onLen & all), saved, 16);
+        std::memcpy(word + (bold.onLen & all), saved, kBoldedMost);
         std::memcpy(word + ((bold.onLen + len) & all), bold.off.data(), bold.off.size());
         p = word + ((bold.onLen + len + bold.offLen) & all);
     };
@@ -84,9 +79,9 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     while (i < n) {
         // Room for all that the window writes, made once: nothing in it needs to ask again.
         makeRoom(kWindowRoom);
-        // 63 bytes at most, so that the bit after the window is free: it marks the window's end among
-        // the other bytes, and the line's end among the word ends.
-        const std::size_t len = n - i < 63 ? n - i : 63;
+        // kWindowBytes at most, so that the bit after the window is free: it marks the window's end
+        // among the other bytes, and the line's end among the word ends.
+        const std::size_t len = std::min(n - i, kWindowBytes);
         const WindowMasks m = LoadWindow<mode>(src + i, len, window);
         const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << len) - 1);
         // Where a word starts whose nearest non-letters before it in the window are `lower`.

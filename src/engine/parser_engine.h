@@ -4,7 +4,8 @@
 // the lexical flags that carry block comments from line to line. The window class derives from it, so
 // the window and the command-line converter run the very same code. Nothing here knows Qt.
 //
-//   ParseString   one line -> one highlighted line (markup from markup.h, words from reserved_words.h)
+//   ParseString   one line -> one highlighted line (line_highlighter.h, with markup from markup.h and
+//                 words from reserved_words.h)
 //   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
 #pragma once

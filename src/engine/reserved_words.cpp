@@ -7,28 +7,30 @@
 
 namespace vornikel {
 
-const std::array<std::string_view, kReservedWordCount>& ReservedWords() noexcept {
-    static constexpr std::array<std::string_view, kReservedWordCount> kWords{
-        "and",       "array",         "as",        "asm",          "assembler",      "automated",
-        "begin",     "case",          "cdecl",     "class",        "const",          "constructor",
-        "default",   "destructor",    "dispinterface", "div",      "do",             "downto",
-        "dynamic",   "else",          "end",       "except",       "export",         "exports",
-        "far",       "file",          "finalization", "finally",   "for",            "forward",
-        "function",  "goto",          "if",        "implementation", "in",           "inherited",
-        "initialization", "inline",   "interface", "is",           "label",          "library",
-        "message",   "mod",           "near",      "nil",          "not",            "object",
-        "of",        "or",            "out",       "override",     "packed",         "private",
-        "procedure", "program",       "property",  "protected",    "public",         "published",
-        "raise",     "record",        "repeat",    "resourcestring", "set",          "shl",
-        "shr",       "stdcall",       "string",    "stringresource", "then",         "threadvar",
-        "to",        "try",           "type",      "unit",         "until",          "uses",
-        "var",       "virtual",       "while",     "with",         "xor"};
-    return kWords;
-}
+namespace {
+constexpr std::array<std::string_view, kReservedWordCount> kWords{
+    "and",       "array",         "as",        "asm",          "assembler",      "automated",
+    "begin",     "case",          "cdecl",     "class",        "const",          "constructor",
+    "default",   "destructor",    "dispinterface", "div",      "do",             "downto",
+    "dynamic",   "else",          "end",       "except",       "export",         "exports",
+    "far",       "file",          "finalization", "finally",   "for",            "forward",
+    "function",  "goto",          "if",        "implementation", "in",           "inherited",
+    "initialization", "inline",   "interface", "is",           "label",          "library",
+    "message",   "mod",           "near",      "nil",          "not",            "object",
+    "of",        "or",            "out",       "override",     "packed",         "private",
+    "procedure", "program",       "property",  "protected",    "public",         "published",
+    "raise",     "record",        "repeat",    "resourcestring", "set",          "shl",
+    "shr",       "stdcall",       "string",    "stringresource", "then",         "threadvar",
+    "to",        "try",           "type",      "unit",         "until",          "uses",
+    "var",       "virtual",       "while",     "with",         "xor"};
+constexpr auto kLength = [](std::string_view w) { return w.size(); };
+static_assert(std::ranges::max(kWords, {}, kLength).size() == kLongestReservedWord);
+static_assert(std::ranges::min(kWords, {}, kLength).size() == kShortestReservedWord);
+}  // namespace
+
+const std::array<std::string_view, kReservedWordCount>& ReservedWords() noexcept { return kWords; }
 
 namespace {
-
-constexpr bool IsTrailingTrim(char c) noexcept { return c == ' ' || c == '.' || c == ';'; }
 
 // Folds ASCII letters to lower case; reports false for any byte that is not a letter, since every
 // reserved word consists of letters only and such a word can be rejected at once.
@@ -46,8 +48,8 @@ inline bool FoldLetters(std::string_view w, char* out) noexcept {
 std::string_view TrimmedWord(std::string_view w) noexcept {
     while (w.size() > 1 && w.front() == ' ') w.remove_prefix(1);
     if (w == " ") return {};
-    while (w.size() > 1 && IsTrailingTrim(w.back())) w.remove_suffix(1);
-    if (w.size() == 1 && IsTrailingTrim(w.front())) return {};
+    while (w.size() > 1 && IsTrimmedDelimiter(static_cast<unsigned char>(w.back()))) w.remove_suffix(1);
+    if (w.size() == 1 && IsTrimmedDelimiter(static_cast<unsigned char>(w.front()))) return {};
     return w;
 }
 

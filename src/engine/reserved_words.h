@@ -14,13 +14,21 @@
 namespace vornikel {
 
 inline constexpr std::size_t kReservedWordCount = 83;
+// The lengths of the longest ("implementation") and shortest ("as") words: the highlighter's fixed-size
+// copies and its room per byte depend on them.
+inline constexpr std::size_t kLongestReservedWord = 14;
+inline constexpr std::size_t kShortestReservedWord = 2;
 
 // The words in their fixed order.
 const std::array<std::string_view, kReservedWordCount>& ReservedWords() noexcept;
 
+// The delimiters TrimWord removes from a word's end: a reserved word that ends in one of them comes out
+// bold together with it. The highlighter's byte classes are built from this rule.
+constexpr bool IsTrimmedDelimiter(unsigned char c) noexcept { return c == ' ' || c == '.' || c == ';'; }
+
 // Trims a pending word in place: leading spaces; trailing spaces, full stops and semicolons.
 void TrimWord(std::string& word);
-// The same on a view, for the hot path; yields what TrimWord leaves.
+// The same on a view, without a copy: what TrimWord leaves of `word`.
 std::string_view TrimmedWord(std::string_view word) noexcept;
 
 class ReservedWordIndex {

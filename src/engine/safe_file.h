@@ -25,7 +25,6 @@ public:
     }
     void Flush();
     int Fd() const noexcept { return fd_; }
-    const std::string& Label() const noexcept { return label_; }
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 16;

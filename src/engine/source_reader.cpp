@@ -15,6 +15,7 @@
 
 #include "io_error.h"
 #include "text_test.h"
+#include "utf8.h"
 
 namespace vornikel {
 
@@ -42,21 +43,11 @@ public:
                 const unsigned char c = p[i++];
                 if (c < 0x80) continue;
                 sawMultibyte_ = true;
-                lo_ = 0x80;
-                hi_ = 0xBF;
-                if (c >= 0xC2 && c <= 0xDF) {
-                    need_ = 1;
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    need_ = 2;
-                    if (c == 0xE0) lo_ = 0xA0;   // no overlong forms
-                    if (c == 0xED) hi_ = 0x9F;   // no surrogates
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    need_ = 3;
-                    if (c == 0xF0) lo_ = 0x90;
-                    if (c == 0xF4) hi_ = 0x8F;   // nothing past U+10FFFF
-                } else {
-                    return false;
-                }
+                const utf8::Lead lead = utf8::LeadOf(c);
+                if (lead.more == 0) return false;
+                need_ = static_cast<int>(lead.more);
+                lo_ = lead.lo;
+                hi_ = lead.hi;
             } else {
                 const unsigned char c = p[i++];
                 if (c < lo_ || c > hi_) return false;

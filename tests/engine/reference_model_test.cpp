@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_classes.h"
+#include "line_highlighter.h"
 #include "parser_engine.h"
 #include "reserved_words.h"
 

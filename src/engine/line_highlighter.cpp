@@ -1,0 +1,83 @@
+#include "line_highlighter.h"
+
+#include "utf8.h"
+
+namespace vornikel::detail {
+
+namespace {
+
+// Writes `unit` as RTF's \\u escape at `out`, returns the bytes written. \\u takes a signed 16-bit
+// value; '?' is the stand-in for readers without Unicode.
+std::size_t PutUnicodeEscape(std::uint32_t unit, char* out) noexcept {
+    char* p = out;
+    int value = static_cast<std::int16_t>(static_cast<std::uint16_t>(unit));
+    *p++ = '\\';
+    *p++ = 'u';
+    if (value < 0) {
+        *p++ = '-';
+        value = -value;
+    }
+    char digits[8];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (k > 0) *p++ = digits[--k];
+    *p++ = '?';
+    return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept {
+    std::uint32_t cp = 0;
+    const std::size_t len = utf8::SequenceAt(s, i, cp);
+    if (len == 0) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        out[0] = '\\';
+        out[1] = '\'';
+        out[2] = kHex[c >> 4];
+        out[3] = kHex[c & 15];
+        return 4;
+    }
+    i += len - 1;
+    if (cp <= 0xFFFF) return PutUnicodeEscape(cp, out);
+    cp -= 0x10000;
+    const std::size_t high = PutUnicodeEscape(0xD800 + (cp >> 10), out);
+    return high + PutUnicodeEscape(0xDC00 + (cp & 0x3FF), out + high);
+}
+
+namespace generic {
+#include "line_highlighter.inl"
+}  // namespace generic
+
+#if defined(__x86_64__) && defined(__GNUC__)
+VORNIKEL_WIDE_BEGIN
+namespace avx2 {
+#include "line_highlighter.inl"
+}  // namespace avx2
+VORNIKEL_WIDE_END
+#endif
+
+bool ProcessorHasWideVectors() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+const Highlighters kHighlighters = {
+    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+#if defined(__x86_64__) && defined(__GNUC__)
+    {avx2::HighlightLine<kHtml>, avx2::HighlightLine<kRtf>, avx2::HighlightLine<kRtfUtf8>},
+#else
+    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+#endif
+};
+
+}  // namespace vornikel::detail

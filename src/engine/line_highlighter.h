@@ -1,0 +1,141 @@
+// The line highlighter: one line of source in, the line with its bold and comment markup appended to a
+// buffer, the lexical flags carried to the next line. The engine (parser_engine.h) asks PickHighlighter
+// once per document or line and calls what it returns for each line.
+//
+// The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
+// x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the
+// pieces that loop is built from, besides the byte classes and window copies of byte_classes.h.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "byte_classes.h"
+#include "markup.h"
+#include "output_buffer.h"
+#include "reserved_words.h"
+
+namespace vornikel::detail {
+
+// The lexical flags that carry from line to line, as the highlighter takes and leaves them.
+struct LexFlags {
+    bool inString = false;
+    bool inLineComment = false;
+    bool inBraceComment = false;
+    bool inStarComment = false;
+};
+
+// Appends the highlighted `line` to `out` and updates `flags`.
+using LineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index,
+                              LexFlags& flags);
+
+bool ProcessorHasWideVectors() noexcept;
+
+// Whether lines go through the highlighter for AVX2: true where the processor has it. Tests turn it off
+// to run the baseline highlighter as well.
+inline bool& UseWideVectors() noexcept {
+    static bool use = ProcessorHasWideVectors();
+    return use;
+}
+
+// The highlighter of each mode, for the baseline and for AVX2 (the baseline's again where there is none).
+struct Highlighters {
+    LineFunction baseline[kModes];
+    LineFunction wide[kModes];
+};
+extern const Highlighters kHighlighters;
+
+// The highlighter for a format, for this processor's vectors. Inline: ParseString asks at every line.
+inline LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
+    const Mode mode = !rtf ? kHtml : utf8 ? kRtfUtf8 : kRtf;
+    return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[mode];
+}
+
+// ---- The pieces of the loop ----
+
+// A window of the line: at most 63 bytes, so that the bit after the window is free in 64-bit masks.
+inline constexpr std::size_t kWindowBytes = 63;
+static_assert(kWindowBytes < 64);
+
+// A reserved word and the delimiter that ends it, moved behind the bold opening with one fixed-size copy.
+inline constexpr std::size_t kBoldedMost = std::bit_ceil(kLongestReservedWord + 1);
+
+// The bold markup of a format padded for fixed-size copies.
+inline constexpr std::size_t kBoldPad =
+    std::bit_ceil(std::max({markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size(),
+                            markup::kHtmlBoldOff.size()}));
+struct PaddedBold {
+    std::array<char, kBoldPad> on{};
+    std::array<char, kBoldPad> off{};
+    std::size_t onLen = 0;
+    std::size_t offLen = 0;
+};
+constexpr PaddedBold MakePaddedBold(std::string_view on, std::string_view off) {
+    PaddedBold b;
+    std::copy(on.begin(), on.end(), b.on.begin());
+    std::copy(off.begin(), off.end(), b.off.begin());
+    b.onLen = on.size();
+    b.offLen = off.size();
+    return b;
+}
+template <Mode mode>
+inline constexpr PaddedBold kPaddedBold = mode == kHtml ? MakePaddedBold(markup::kHtmlBoldOn, markup::kHtmlBoldOff)
+                                                        : MakePaddedBold(markup::kRtfBoldOn, markup::kRtfBoldOff);
+
+// The most one window writes, so that room is made once per window. By itself a byte writes at most a
+// comment's opening and its own escape: "{" opens a comment and is written "\{" in RTF; no other escape
+// is longer than one \u escape. A bold word has two letters at least and a byte that ends it, so its
+// markup adds at most a third per byte. Then the fixed-size copies' overrun past the last byte written
+// (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
+// past the window (two \u escapes) stay below kOverrun.
+inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
+inline constexpr std::size_t kMostPerByte = std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
+                                                      markup::kHtmlCommOn.size() + std::string_view("{").size(),
+                                                      kUnicodeEscapeMost});
+inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
+inline constexpr std::size_t kBoldPerByte =
+    (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
+     kShortestBolded - 1) / kShortestBolded;
+inline constexpr std::size_t kOverrun = 256;
+static_assert(64 + kBoldedMost + 2 * kBoldPad + 2 * kUnicodeEscapeMost <= kOverrun);
+inline constexpr std::size_t kWindowRoom = kWindowBytes * (kMostPerByte + kBoldPerByte) + kOverrun;
+
+// Writes the character that starts at s[i] (from 0x80 up) as RTF Unicode escapes, moves i to its last
+// byte, returns the bytes written (at most 18). A byte that starts no valid sequence is kept as the code
+// page's character.
+std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept;
+
+// The index key (reserved_words.h) of a word of letters (ASCII letters only, shorter than a window) that
+// starts at `w`, where 16 bytes can be read: its letters in lower case, zero after its end. A word of
+// more than 16 letters keeps a letter in the last byte, which no entry has.
+struct WordKey {
+    WordKey(const char* w, std::size_t length) noexcept {
+        struct Masks {
+            std::uint64_t low, high;
+        };
+        static constexpr auto kMasks = [] {
+            std::array<Masks, kWindowBytes + 1> t{};
+            for (std::size_t len = 0; len < t.size(); ++len) {
+                for (std::size_t b = 0; b < std::min(len, ReservedWordIndex::kMaxLen); ++b) {
+                    (b < 8 ? t[len].low : t[len].high) |= std::uint64_t{0xff} << (8 * (b % 8));
+                }
+            }
+            return t;
+        }();
+        constexpr std::uint64_t kLower = 0x2020202020202020;
+        const Masks& mask = kMasks[length];
+        std::memcpy(&low, w, 8);
+        std::memcpy(&high, w + 8, 8);
+        low = (low | kLower) & mask.low;
+        high = (high | kLower) & mask.high;
+    }
+    std::uint64_t low, high;
+};
+static_assert(ReservedWordIndex::kMaxLen == 2 * sizeof(std::uint64_t));
+
+}  // namespace vornikel::detail

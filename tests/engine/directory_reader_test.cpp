@@ -1,0 +1,49 @@
+// Reading a directory: every entry but "." and "..", each kind as it is and with links followed, and
+// the system's error for a directory that cannot be read.
+#include "directory_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+#include "test_support.h"
+
+namespace vornikel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DirectoryReader, KindsAndTargets) {
+    test::TempDir dir;
+    test::WriteFile(dir.Path() / "file.pas", "x");
+    fs::create_directory(dir.Path() / "sub");
+    fs::create_symlink("file.pas", dir.Path() / "to-file");
+    fs::create_directory_symlink("sub", dir.Path() / "to-sub");
+    fs::create_symlink("nowhere", dir.Path() / "dangling");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+
+    std::map<std::string, std::pair<EntryKind, EntryKind>> seen;
+    EXPECT_EQ(ReadDirectory(dir.Path().string(),
+                            [&](const DirectoryEntry& e) { seen[std::string(e.Name())] = {e.Kind(), e.Target()}; }),
+              0);
+    using enum EntryKind;
+    const std::map<std::string, std::pair<EntryKind, EntryKind>> expected{
+        {"file.pas", {kFile, kFile}},  {"sub", {kDirectory, kDirectory}}, {"to-file", {kLink, kFile}},
+        {"to-sub", {kLink, kDirectory}}, {"dangling", {kLink, kOther}},   {"pipe", {kOther, kOther}}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(DirectoryReader, ReportsTheSystemError) {
+    test::TempDir dir;
+    int visits = 0;
+    EXPECT_EQ(ReadDirectory(dir.File("missing"), [&](const DirectoryEntry&) { ++visits; }), ENOENT);
+    test::WriteFile(dir.Path() / "plain", "x");
+    EXPECT_EQ(ReadDirectory(dir.File("plain"), [&](const DirectoryEntry&) { ++visits; }), ENOTDIR);
+    EXPECT_EQ(visits, 0);
+}
+
+}  // namespace
+}  // namespace vornikel
