@@ -65,6 +65,4 @@ build build/sanitize -DVORNIKEL_SANITIZE=address,undefined -DVORNIKEL_BENCH=OFF
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
 # The fuzz targets, for a bounded time each, seeded from the tests' inputs.
-if [ -x fuzz/run.sh ]; then
-  fuzz/run.sh build/fuzz "${FUZZ_SECONDS:-60}"
-fi
+fuzz/run.sh build/fuzz "${FUZZ_SECONDS:-60}"
