@@ -36,7 +36,7 @@ TEST(OddNames, GivenAfterDoubleDash) {
         test::WriteFile(dir.File(n), kUnit);
         args.push_back(n);
     }
-    const ChildResult r = RunCli(dir.Path(), args);
+    const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const auto& n : kNames) {
@@ -50,7 +50,7 @@ TEST(OddNames, FoundInADirectory) {
     test::TempDir dir;
     fs::create_directory(dir.Path() / "d");
     for (const auto& n : kNames) test::WriteFile((dir.Path() / "d" / n).string(), kUnit);
-    const ChildResult r = RunCli(dir.Path(), {"--rtf", "--mask", "*", "d"});
+    const CliResult r = RunCli(dir.Path(), {"--rtf", "--mask", "*", "d"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const auto& n : kNames) {
         SCOPED_TRACE(testing::PrintToString(n));
@@ -70,7 +70,7 @@ TEST(OddNames, MessagesQuoteTheNameExactly) {
     }
     args.push_back("missing \xff.pas");
     expected += "\"missing \xff.pas\"\nkan niet worden gelezen: " + std::string(std::strerror(ENOENT)) + "\n";
-    const ChildResult r = RunCli(dir.Path(), args);
+    const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(Names(dir.Path()).size(), kNames.size()) << "no document for any of them";
@@ -82,7 +82,7 @@ TEST(OddNames, DocumentNameTooLong) {
     test::TempDir dir;
     const std::string name(253, 'n');
     test::WriteFile(dir.File(name), kUnit);
-    const ChildResult r = RunCli(dir.Path(), {"--html", name});
+    const CliResult r = RunCli(dir.Path(), {"--html", name});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "\"" + name + "\"\nkan niet worden omgezet naar \"" + name + ".htm\": " +
                          std::strerror(ENAMETOOLONG) + "\n");
