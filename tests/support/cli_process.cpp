@@ -91,6 +91,7 @@ CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
     }
+    env.insert(env.end(), options_.environment.begin(), options_.environment.end());
 
     // Every descriptor is opened here, close-on-exec, so the child only has the three it is given.
     // Output goes to files, not pipes, so a chatty child cannot block on a full pipe; they are opened

@@ -48,6 +48,7 @@ struct CliOptions {
     bool onTerminal = false;  // standard output and error on a pseudo-terminal; they arrive mixed, in `err`
     std::chrono::seconds limit{120};  // killed when it runs longer: a hang
     Stdin input = {};
+    std::vector<std::string> environment = {};  // more variables for the child, as NAME=value
 };
 
 struct CliResult {
