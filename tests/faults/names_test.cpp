@@ -1,6 +1,7 @@
 // Names that a shell or a careless program would mangle: spaces, quotes, a newline, bytes that are not
-// UTF-8, glob characters, a leading dash (after "--"), a lone dash. Each is converted under its own name,
-// given on the command line or found in a directory; messages quote the name byte for byte.
+// UTF-8, glob characters, a leading dash (after "--"), a lone dash (given as "./-", since "-" is standard
+// input). Each is converted under its own name, given on the command line or found in a directory;
+// messages quote the name byte for byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ const std::vector<std::string> kNames = {
     "back\\slash.pas", "-",
 };
 
+// How the name is given on the command line: "-" alone would be standard input.
+std::string OnCommandLine(const std::string& name) { return name == "-" ? "./-" : name; }
+
 std::string Html(std::string_view source) {
     TParserEngine engine(OutputFormat::kHtml);
     return engine.ConvertText(source);
@@ -34,7 +38,7 @@ TEST(OddNames, GivenAfterDoubleDash) {
     std::vector<std::string> args = {"--html", "--"};
     for (const auto& n : kNames) {
         test::WriteFile(dir.File(n), kUnit);
-        args.push_back(n);
+        args.push_back(OnCommandLine(n));
     }
     const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -65,8 +69,8 @@ TEST(OddNames, MessagesQuoteTheNameExactly) {
     std::string expected;
     for (const auto& n : kNames) {
         test::WriteFile(dir.File(n), "\x01 binary");
-        args.push_back(n);
-        expected += NotText(n);
+        args.push_back(OnCommandLine(n));
+        expected += NotText(OnCommandLine(n));
     }
     args.push_back("missing \xff.pas");
     expected += "\"missing \xff.pas\"\nkan niet worden gelezen: " + std::string(std::strerror(ENOENT)) + "\n";
