@@ -89,7 +89,7 @@ void CheckNumbered(std::string_view doc, std::string_view plain, bool rtf, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One engine for every input, as in a batch run: no state may leak from one document to the next.
-    static auto* engine = new TParserEngine(OutputFormat::kHtml);
+    static auto* engine = new TParserEngine(vornikel::OutputFormat::kHtml);
     const std::string_view source(reinterpret_cast<const char*>(data), size);
 
     engine->LineNumbers = false;
