@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "cli_process.h"
 #include "parser_engine.h"
 #include "test_support.h"
@@ -18,25 +19,6 @@ namespace vornikel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kUnit =
-    "unit Demo;\r\n{ it's a comment }\r\ninterface\r\nconst S = 'a < b & c';\r\n(* open\r\nstill *) end.\r\n";
-// A control byte in the first 256 bytes: not text.
-constexpr std::string_view kBinary = "\x7f" "ELF\x02\x01\x01";
-
-class CliTest : public ::testing::Test {
-protected:
-    fs::path Put(const std::string& name, std::string_view bytes = kUnit) {
-        const fs::path p = dir_.Path() / name;
-        WriteFile(p, bytes);
-        return p;
-    }
-    CliResult Run(const std::vector<std::string>& args, CliOptions o = {}) { return RunCli(dir_.Path(), args, o); }
-    bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_.Path() / name)); }
-    std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
-
-    TempDir dir_;
-};
 
 TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     Put("a.pas");

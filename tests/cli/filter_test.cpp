@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "cli_process.h"
 #include "parser_engine.h"
 #include "test_support.h"
@@ -19,26 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUnit = "unit Demo;\r\n{ a comment\r\nover lines }\r\nconst S = 'a < b & c';\r\nend.\r\n";
-
-class FilterTest : public ::testing::Test {
-protected:
-    fs::path Put(const std::string& name, std::string_view bytes = kUnit) {
-        const fs::path p = dir_.Path() / name;
-        WriteFile(p, bytes);
-        return p;
-    }
-    CliResult Run(const std::vector<std::string>& args, CliOptions o = {}) { return RunCli(dir_.Path(), args, o); }
-    std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    TempDir dir_;
-};
+class FilterTest : public CliTest {};
 
 struct Source {
     const char* name;
@@ -259,7 +240,7 @@ TEST_F(FilterTest, LineNumbersInBothFormats) {
         const CliResult r = Run({rtf ? "--rtf" : "--html", "--line-numbers", "a.pas"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const NumberedDocument split = SplitLineNumbers(Read(rtf ? "a.pas.rtf" : "a.pas.htm"), rtf);
-        EXPECT_EQ(split.numbers, ExpectedLineNumbers(5));
+        EXPECT_EQ(split.numbers, ExpectedLineNumbers(6));
         EXPECT_EQ(split.withoutNumbers, ConvertedText(kUnit, rtf));
     }
 }
