@@ -7,16 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "batch.h"
 #include "file_list.h"
-#include "io_error.h"
 #include "messages.h"
 #include "options.h"
-#include "parser_engine.h"
 
 namespace vornikel::cli {
 namespace {
