@@ -2,6 +2,8 @@
 // watch memory and undefined behaviour), the HTML document must be the fixed start, the source's lines
 // with nothing lost or added once tags are stripped and entities undone, and the fixed end; its tags
 // must be the four the highlighter writes, properly nested. The RTF document must have balanced groups.
+// With line numbers, each line must begin with its number, and taking the numbers out must give the
+// document without them, byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,16 +67,44 @@ void CheckRtf(std::string_view doc) {
     if (!EndsWith(doc, "}\r\n")) Fail("RTF document does not end its group");
 }
 
+std::size_t LinesOf(std::string_view source) {
+    vornikel::SourceReader reader = vornikel::SourceReader::FromMemory(source);
+    std::size_t lines = 0;
+    for (std::string_view line; reader.NextLine(line);) ++lines;
+    return lines;
+}
+
+void CheckNumbered(std::string_view doc, std::string_view plain, bool rtf, std::size_t lines) {
+    vornikel::test::NumberedDocument split;
+    try {
+        split = vornikel::test::SplitLineNumbers(doc, rtf);
+        if (!rtf) vornikel::test::HtmlBodyText(doc, true);
+    } catch (const std::exception& e) {
+        Fail("line numbers' markup is malformed:", e.what());
+    }
+    if (split.numbers != vornikel::test::ExpectedLineNumbers(lines)) Fail("line numbers are not 1 to the end, aligned");
+    if (split.withoutNumbers != plain) Fail("without its numbers the document differs from the one without them");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One engine for every input, as in a batch run: no state may leak from one document to the next.
-    static auto* engine = new TParserEngine(OutputFormat::kHtml);
+    static auto* engine = new TParserEngine(vornikel::OutputFormat::kHtml);
     const std::string_view source(reinterpret_cast<const char*>(data), size);
 
+    engine->LineNumbers = false;
     engine->RtfOutput = false;
-    CheckHtml(source, engine->ConvertText(source));
+    const std::string html = engine->ConvertText(source);
+    CheckHtml(source, html);
     engine->RtfOutput = true;
-    CheckRtf(engine->ConvertText(source));
+    const std::string rtf = engine->ConvertText(source);
+    CheckRtf(rtf);
+
+    const std::size_t lines = LinesOf(source);
+    engine->LineNumbers = true;
+    CheckNumbered(engine->ConvertText(source), rtf, true, lines);
+    engine->RtfOutput = false;
+    CheckNumbered(engine->ConvertText(source), html, false, lines);
     return 0;
 }

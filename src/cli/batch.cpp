@@ -44,8 +44,10 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, bool rtf
 // a context switch per file, and in the kernel more than the files' own system calls.
 class ParallelRun {
 public:
-    ParallelRun(const std::vector<WorkItem>& work, bool rtf, const std::function<void(const Outcome&)>& report)
-        : work_(work), rtf_(rtf), report_(report), waits_(MustWaitForEarlier(work, rtf)), ring_(kWindow) {}
+    ParallelRun(const std::vector<WorkItem>& work, DocumentOptions documents,
+                const std::function<void(const Outcome&)>& report)
+        : work_(work), documents_(documents), report_(report), waits_(MustWaitForEarlier(work, documents.rtf)),
+          ring_(kWindow) {}
 
     void Run(unsigned jobs) {
         {
@@ -59,7 +61,8 @@ public:
 
 private:
     void Work() {
-        TParserEngine engine(FormatFor(rtf_));
+        TParserEngine engine(FormatFor(documents_.rtf));
+        engine.LineNumbers = documents_.lineNumbers;
         const std::size_t n = work_.size();
         for (;;) {
             std::size_t i;
@@ -94,7 +97,7 @@ private:
     }
 
     const std::vector<WorkItem>& work_;
-    const bool rtf_;
+    const DocumentOptions documents_;
     const std::function<void(const Outcome&)>& report_;
     const std::vector<bool> waits_;
     std::mutex mutex_;
@@ -121,18 +124,27 @@ Outcome Failure(const std::string& name, Make make) noexcept {
     }
 }
 
+// The document's name in messages.
+std::string DocumentName(const WorkItem& item, bool rtf) {
+    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, rtf);
+    if (item.output == kStandardInput) return std::string(kStandardOutputName);
+    return item.output;
+}
+
 }  // namespace
 
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     using Status = Outcome::Status;
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
-        if (!engine.ConvertFileIfText(item.path, TParserEngine::OutputNameFor(item.path, engine.RtfOutput))) {
-            return {Status::NotText, NotTextMessage(item.path)};
-        }
+        TParserEngine::Source source{item.path};
+        if (item.path == kStandardInput) source.fd = 0;
+        TParserEngine::Destination destination{DocumentName(item, engine.RtfOutput)};
+        if (item.output == kStandardInput) destination.fd = 1;
+        if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e); });
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, engine.RtfOutput)); });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
@@ -141,16 +153,17 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     }
 }
 
-void RunBatch(const std::vector<WorkItem>& work, bool rtf, unsigned jobs,
+void RunBatch(const std::vector<WorkItem>& work, DocumentOptions documents, unsigned jobs,
               const std::function<void(const Outcome&)>& report) {
     const auto workers = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), work.size()));
     if (workers <= 1) {
         // One worker: no threads, the calling thread converts and reports as it goes.
-        TParserEngine engine(FormatFor(rtf));
+        TParserEngine engine(FormatFor(documents.rtf));
+        engine.LineNumbers = documents.lineNumbers;
         for (const auto& item : work) report(ConvertOne(engine, item));
         return;
     }
-    ParallelRun(work, rtf, report).Run(workers);
+    ParallelRun(work, documents, report).Run(workers);
 }
 
 }  // namespace vornikel::cli

@@ -65,7 +65,9 @@ std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const F
     Walker walker(mask, recursive, work);
     for (const auto& path : paths) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
+        if (path == kStandardInput) {
+            work.push_back({path, {}, std::string(kStandardInput)});
+        } else if (::stat(path.c_str(), &st) != 0) {
             work.push_back({path, CannotReadMessage(path, SystemReason(errno))});
         } else if (S_ISDIR(st.st_mode)) {
             walker.Directory(path);

@@ -1,23 +1,18 @@
 // vornikel-cli: the batch converter. Parses the command line, lists the files, converts them with the
 // engine on one or more threads and reports in Dutch on standard error; the documents land beside the
-// sources, or with --stdout one document goes to standard output.
+// sources, standard input's on standard output, or one source's where -o names.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "batch.h"
 #include "file_list.h"
-#include "io_error.h"
 #include "messages.h"
 #include "options.h"
-#include "parser_engine.h"
-#include "text_test.h"
 
 namespace vornikel::cli {
 namespace {
@@ -87,32 +82,24 @@ private:
     std::chrono::steady_clock::time_point lastDrawn_;
 };
 
-int ConvertToStdout(const Options& options) {
-    const std::string& path = options.paths.front();
+bool StandardInputWaiting() {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        WriteAll(2, CannotReadMessage(path, SystemReason(errno)));
-        return kFailure;
+    return ::fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode));
+}
+
+// What the batch cannot tell about a named output: a directory as the source, or the output being the
+// source itself (whose text would be lost). The usage error, or empty.
+std::string OutputUsageError(const Options& options) {
+    const std::string& path = options.paths.front();
+    struct stat source {};
+    if (path == kStandardInput || ::stat(path.c_str(), &source) != 0) return {};  // reported when converted
+    if (S_ISDIR(source.st_mode)) return options.outputOption + " werkt met één bestand, niet met een map";
+    struct stat output {};
+    if (options.output != kStandardInput && ::lstat(options.output.c_str(), &output) == 0 &&
+        output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
+        return "het document zou de bron \"" + path + "\" zelf vervangen";
     }
-    if (S_ISDIR(st.st_mode)) {
-        WriteAll(2, UsageErrorText("--stdout werkt met één bestand, niet met een map"));
-        return kFailure;
-    }
-    if (!IsAsciiFile(path)) {
-        WriteAll(2, NotTextMessage(path));
-        return kSomeNotText;
-    }
-    TParserEngine engine(FormatFor(options.rtf));
-    try {
-        engine.ConvertFileTo(path, 1, "standaarduitvoer");
-    } catch (const IoError& e) {
-        WriteAll(2, ConversionFailedMessage(path, e));
-        return kFailure;
-    } catch (const std::exception& e) {
-        WriteAll(2, ConversionFailedMessage(path, e.what()));
-        return kFailure;
-    }
-    return kAllConverted;
+    return {};
 }
 
 int Main(int argc, const char* const* argv) {
@@ -120,19 +107,25 @@ int Main(int argc, const char* const* argv) {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
 
-    const Options options = ParseArguments(argc, argv);
+    const Options options = ParseArguments(argc, argv, StandardInputWaiting());
     switch (options.action) {
         case Options::Action::Help: WriteAll(1, HelpText()); return kAllConverted;
         case Options::Action::Version: WriteAll(1, VersionText()); return kAllConverted;
         case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
         case Options::Action::Convert: break;
     }
-    if (options.toStdout) return ConvertToStdout(options);
+    if (!options.output.empty()) {
+        if (const std::string error = OutputUsageError(options); !error.empty()) {
+            WriteAll(2, UsageErrorText(error));
+            return kFailure;
+        }
+    }
 
-    const std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
+    std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
+    if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
     Reporter reporter(work.size());
-    RunBatch(work, options.rtf, options.jobs > 0 ? options.jobs : DefaultJobs(),
-             [&](const Outcome& outcome) { reporter.Report(outcome); });
+    RunBatch(work, {.rtf = options.rtf, .lineNumbers = options.lineNumbers},
+             options.jobs > 0 ? options.jobs : DefaultJobs(), [&](const Outcome& outcome) { reporter.Report(outcome); });
     return reporter.Finish();
 }
 

@@ -1,7 +1,6 @@
 #include "messages.h"
 
 #include "io_error.h"
-#include "parser_engine.h"
 
 namespace vornikel::cli {
 
@@ -20,7 +19,12 @@ std::string HelpText() {
            "  --mask PATRONEN    welke bestanden van een map: patronen gescheiden door ';'\n"
            "                     (standaard \"*.pas;*.dpr\"); hoofdletters en kleine letters tellen gelijk\n"
            "  -r, --recursive    ook de submappen van een map; koppelingen naar mappen worden niet gevolgd\n"
-           "  --stdout           het document van één bestand naar de standaarduitvoer schrijven\n"
+           "  -o, --output BESTAND\n"
+           "                     het document van de enige bron naar BESTAND schrijven in plaats van\n"
+           "                     ernaast; met -o - naar de standaarduitvoer\n"
+           "  --stdout           hetzelfde als -o -\n"
+           "  -n, --line-numbers\n"
+           "                     elke regel laten beginnen met zijn regelnummer (grijs)\n"
            "  -j, --jobs N       N bestanden tegelijk omzetten (standaard: het aantal processorkernen);\n"
            "                     de documenten en meldingen zijn dezelfde als met -j 1\n"
            "  -h, --help         deze hulp tonen\n"
@@ -31,6 +35,10 @@ std::string HelpText() {
            "bestanden van een map op naam (per map eerst de bestanden, dan de submappen). Een bestand dat\n"
            "geen tekst is, wordt gemeld en overgeslagen; bij een lees- of schrijffout worden het bestand en\n"
            "de reden gemeld en gaat het omzetten door met het volgende bestand.\n"
+           "\n"
+           "Het PAD - is de standaardinvoer; het document daarvan gaat naar de standaarduitvoer. Zonder PAD\n"
+           "wordt de standaardinvoer gelezen als die een pijp of een bestand is. Een bestand dat echt - heet,\n"
+           "is bereikbaar als ./-.\n"
            "\n"
            "Afsluitstatus: 0 alles omgezet; 1 een of meer bestanden overgeslagen omdat ze geen tekst zijn;\n"
            "2 een fout in de opdracht of een lees- of schrijffout.\n";
@@ -46,13 +54,12 @@ std::string UsageErrorText(const std::string& error) {
 
 std::string NotTextMessage(const std::string& name) { return Quoted(name) + "\nis geen ASCII bestand.\n"; }
 
-std::string ConversionFailedMessage(const std::string& name, const IoError& error) {
+std::string ConversionFailedMessage(const std::string& name, const IoError& error, const std::string& document) {
     const std::string& path = error.Path();
     std::string what;
     if (path == name) {
         what = "kan niet worden gelezen";
-    } else if (path == TParserEngine::OutputNameFor(name, true) ||
-               path == TParserEngine::OutputNameFor(name, false)) {
+    } else if (path == document) {
         what = "kan niet worden omgezet naar " + Quoted(path);
     } else {
         what = "kan niet worden omgezet: " + Quoted(path);

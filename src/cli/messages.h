@@ -17,8 +17,9 @@ std::string UsageErrorText(const std::string& error);
 
 // "NAME", a line break and "is geen ASCII bestand.", as the window says it.
 std::string NotTextMessage(const std::string& name);
-// A conversion of `name` that failed: which file (the source or the document) and the system's reason.
-std::string ConversionFailedMessage(const std::string& name, const IoError& error);
+// A conversion of `name` into `document` that failed: which file (the source, the document or another)
+// and the system's reason.
+std::string ConversionFailedMessage(const std::string& name, const IoError& error, const std::string& document);
 // A failure that is not an IoError (out of memory on an enormous line, say).
 std::string ConversionFailedMessage(const std::string& name, const std::string& what);
 // A path on the command line or a directory entry that cannot be looked at.

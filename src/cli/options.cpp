@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -29,7 +30,7 @@ Options Usage(std::string message) {
 
 }  // namespace
 
-Options ParseArguments(int argc, const char* const* argv) {
+Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     Options o;
     bool sawRtf = false;
     bool sawHtml = false;
@@ -37,7 +38,8 @@ Options ParseArguments(int argc, const char* const* argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        // A lone "-" is a name, as in most tools; "--" ends the options so names may start with a dash.
+        // A lone "-" is a name (standard input), as in most tools; "--" ends the options so names may
+        // start with a dash.
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             o.paths.emplace_back(arg);
             continue;
@@ -55,8 +57,8 @@ Options ParseArguments(int argc, const char* const* argv) {
                 name = arg.substr(0, eq);
                 attached = arg.substr(eq + 1);
             }
-        } else if (arg.size() > 2 && arg.starts_with("-j")) {
-            name = "-j";
+        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+            name = arg.substr(0, 2);
             attached = arg.substr(2);
         }
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -64,7 +66,7 @@ Options ParseArguments(int argc, const char* const* argv) {
             if (i + 1 < argc) return std::string_view(argv[++i]);
             return std::nullopt;
         };
-        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs";
+        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output";
         if (attached && !takesValue) return Usage("optie " + std::string(name) + " neemt geen waarde");
 
         if (name == "-h" || name == "--help") {
@@ -81,8 +83,17 @@ Options ParseArguments(int argc, const char* const* argv) {
             sawHtml = true;
         } else if (name == "-r" || name == "--recursive") {
             o.recursive = true;
+        } else if (name == "-n" || name == "--line-numbers") {
+            o.lineNumbers = true;
         } else if (name == "--stdout") {
-            o.toStdout = true;
+            o.output = "-";
+            o.outputOption = name;
+        } else if (name == "-o" || name == "--output") {
+            // Like GNU tools, the last output named counts.
+            const auto v = value();
+            if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een bestandsnaam");
+            o.output = std::string(*v);
+            o.outputOption = name;
         } else if (name == "--mask") {
             const auto v = value();
             if (!v) return Usage("optie --mask verwacht patronen, bijvoorbeeld --mask \"*.pas;*.pp\"");
@@ -103,8 +114,14 @@ Options ParseArguments(int argc, const char* const* argv) {
 
     if (sawRtf && sawHtml) return Usage("kies --rtf of --html, niet allebei");
     if (!sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
-    if (o.paths.empty()) return Usage("geef minstens één bestand of map op");
-    if (o.toStdout && o.paths.size() != 1) return Usage("--stdout werkt met precies één bestand");
+    if (o.paths.empty()) {
+        if (!inputWaiting) return Usage("geef minstens één bestand of map op");
+        o.paths.emplace_back("-");
+    }
+    if (std::count(o.paths.begin(), o.paths.end(), "-") > 1) {
+        return Usage("\"-\" (de standaardinvoer) kan maar één keer worden gelezen");
+    }
+    if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     o.rtf = sawRtf;
     return o;
 }

@@ -1,5 +1,8 @@
 // The command line of vornikel-cli, parsed into Options. Parsing never prints: it returns either the
 // options, a request for help or the version, or a usage error in Dutch for main() to show.
+//
+// Without a PATH, standard input is read as the PATH "-" when it is a pipe or a file (something was
+// meant to come in), and a usage error is given when it is a terminal or anything else.
 #pragma once
 
 #include <string>
@@ -20,12 +23,16 @@ struct Options {
     bool rtf = false;
     std::string mask = kDefaultMask;
     bool recursive = false;
-    bool toStdout = false;
+    bool lineNumbers = false;
+    // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
+    std::string output;
+    std::string outputOption;  // the option that set it (-o, --output or --stdout), for messages
     unsigned jobs = 0;  // 0: one per core
     std::vector<std::string> paths;
 };
 
-Options ParseArguments(int argc, const char* const* argv);
+// `inputWaiting`: standard input is a pipe or a file, read when no PATH is given.
+Options ParseArguments(int argc, const char* const* argv, bool inputWaiting);
 
 // The number of cores this process may run on.
 unsigned DefaultJobs();

@@ -3,12 +3,17 @@
 namespace vornikel::markup {
 namespace {
 
-constexpr std::string_view kRtfStart =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern Courier New;}}"
-    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\\deflang1043\\pard\\plain\\f0\\fs18\\cf0";
-static_assert(kRtfStart.size() == 161);
+#define VORNIKEL_RTF_START(moreColours)                                                          \
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern Courier New;}}"                 \
+    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;" moreColours "}\\deflang1043\\pard\\plain\\f0\\fs18\\cf0"
 
-#define VORNIKEL_HTML_START(charset)                                   \
+constexpr std::string_view kRtfStart = VORNIKEL_RTF_START("");
+static_assert(kRtfStart.size() == 161);
+// Colour 2, grey, is the line numbers'.
+constexpr std::string_view kRtfStartNumbered = VORNIKEL_RTF_START("\\red128\\green128\\blue128;");
+#undef VORNIKEL_RTF_START
+
+#define VORNIKEL_HTML_START(charset, moreStyles)                       \
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"          \
     "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n"                   \
     "<html>\r\n"                                                       \
@@ -21,7 +26,7 @@ static_assert(kRtfStart.size() == 161);
     "span.comment{\r\n"                                                \
     "  color: blue;\r\n"                                               \
     "  font-style: italic;}\r\n"                                       \
-    "\r\n"                                                             \
+    "\r\n" moreStyles                                                  \
     "code{\r\n"                                                        \
     "  font-family: monospace;\r\n"                                    \
     "  white-space: pre;}\r\n"                                         \
@@ -35,19 +40,42 @@ static_assert(kRtfStart.size() == 161);
     "<pre><code>\r\n"                                                  \
     "\r\n"
 
-constexpr std::string_view kHtmlStartLatin1 = VORNIKEL_HTML_START("ISO-8859-1");
-constexpr std::string_view kHtmlStartUtf8 = VORNIKEL_HTML_START("UTF-8");
+#define VORNIKEL_HTML_NUMBER_STYLE \
+    "span.lineno{\r\n"             \
+    "  color: gray;}\r\n"          \
+    "\r\n"
+
+constexpr std::string_view kHtmlStartLatin1 = VORNIKEL_HTML_START("ISO-8859-1", "");
+constexpr std::string_view kHtmlStartUtf8 = VORNIKEL_HTML_START("UTF-8", "");
+constexpr std::string_view kHtmlStartLatin1Numbered = VORNIKEL_HTML_START("ISO-8859-1", VORNIKEL_HTML_NUMBER_STYLE);
+constexpr std::string_view kHtmlStartUtf8Numbered = VORNIKEL_HTML_START("UTF-8", VORNIKEL_HTML_NUMBER_STYLE);
+#undef VORNIKEL_HTML_NUMBER_STYLE
 #undef VORNIKEL_HTML_START
 
 constexpr std::string_view kHtmlStop = "\r\n\r\n</code></pre>\r\n</p>\r\n\r\n</body>\r\n</html>";
 
-constexpr Fragments kRtf{kRtfStart, "\\par }", kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine};
-constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine};
-constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine};
+constexpr std::string_view kRtfStop = "\\par }";
+constexpr Fragments kRtf{kRtfStart, kRtfStop, kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine, {}, {}};
+constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+
+// A number is a plain grey run in RTF, a span of its own in HTML; after it the line starts plain.
+constexpr std::string_view kRtfNumberOn = "\\plain\\f0\\fs18\\cf2 ";
+constexpr std::string_view kHtmlNumberOn = "<span class=\"lineno\">";
+constexpr Fragments kRtfNumbered{kRtfStartNumbered, kRtfStop, kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine,
+                                 kRtfNumberOn, kRtfPlain};
+constexpr Fragments kHtmlLatin1Numbered{kHtmlStartLatin1Numbered, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn,
+                                        kHtmlCommOff, kHtmlNewLine, kHtmlNumberOn, "</span>"};
+constexpr Fragments kHtmlUtf8Numbered{kHtmlStartUtf8Numbered, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn,
+                                      kHtmlCommOff, kHtmlNewLine, kHtmlNumberOn, "</span>"};
 
 }  // namespace
 
-const Fragments& ForFormat(bool rtf, bool utf8) noexcept {
+const Fragments& ForFormat(bool rtf, bool utf8, bool lineNumbers) noexcept {
+    if (lineNumbers) {
+        if (rtf) return kRtfNumbered;
+        return utf8 ? kHtmlUtf8Numbered : kHtmlLatin1Numbered;
+    }
     if (rtf) return kRtf;
     return utf8 ? kHtmlUtf8 : kHtmlLatin1;
 }

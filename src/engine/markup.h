@@ -1,8 +1,9 @@
 // The two document formats: the seven markup fragments of each, as constants.
 //
 // The highlighter asks for the bold and comment fragments, the document writer for the start, line end
-// and end. Nothing is ever formatted into a fragment; the only variant is the HTML start of a UTF-8
-// source, which declares that character set instead of ISO-8859-1.
+// and end. Nothing is ever formatted into a fragment; the variants are the HTML start of a UTF-8
+// source, which declares that character set instead of ISO-8859-1, and the start of a document with line
+// numbers, which adds their colour (grey) to the RTF colour table and their style to the HTML one.
 #pragma once
 
 #include <string_view>
@@ -17,10 +18,14 @@ struct Fragments {
     std::string_view commOn;
     std::string_view commOff;
     std::string_view newLine;
+    // Around a line's number; empty in the documents without numbers.
+    std::string_view numberOn;
+    std::string_view numberOff;
 };
 
-// Fragments for one output format; `utf8` only changes the HTML document start.
-const Fragments& ForFormat(bool rtf, bool utf8 = false) noexcept;
+// Fragments for one output format; `utf8` only changes the HTML document start, `lineNumbers` the start
+// and the number fragments.
+const Fragments& ForFormat(bool rtf, bool utf8 = false, bool lineNumbers = false) noexcept;
 
 // The fragments written within and after lines, here as well so that the highlighter and the document
 // writer know their sizes when they are compiled.

@@ -66,8 +66,39 @@ std::string TParserEngine::OutputNameFor(const std::string& sourceName, bool rtf
     return sourceName + (rtf ? ".rtf" : ".htm");
 }
 
+namespace {
+
+// Before a line: its number, right-aligned in `width` digits, and a space, in the number's markup. An open
+// comment is closed before it and opened again after it, so the number never shows as comment.
+void PutLineNumber(OutputBuffer& buf, const markup::Fragments& f, std::size_t number, std::size_t width,
+                   bool inComment) {
+    if (inComment) buf.Append(f.commOff);
+    buf.Append(f.numberOn);
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    *--p = ' ';
+    do {
+        *--p = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (static_cast<std::size_t>(end - p) < width + 1) *--p = ' ';
+    buf.Append(std::string_view(p, static_cast<std::size_t>(end - p)));
+    buf.Append(f.numberOff);
+    if (inComment) buf.Append(f.commOn);
+}
+
+std::size_t DigitsOf(std::size_t n) noexcept {
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
+}  // namespace
+
 // Document layout: start, (RTF: one space, so the first line cannot run into the start's last control
-// word), every line highlighted with its line end, a comment left open closed, the end.
+// word), every line highlighted with its line end, a comment left open closed, the end. With line
+// numbers each line begins with its number.
 template <class Sink>
 void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
     Utf8Source = reader.Utf8();
@@ -84,9 +115,12 @@ void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
     lineEnd[lineEndSize - 2] = '\r';
     lineEnd[lineEndSize - 1] = '\n';
     const detail::LineFunction highlight = detail::PickHighlighter(RtfOutput, Utf8Source);
+    const std::size_t width = LineNumbers ? DigitsOf(reader.LineCount()) : 0;
+    std::size_t number = 0;
     detail::LexFlags flags;  // all clear
     std::string_view src;
     while (reader.NextLine(src)) {
+        if (LineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
         highlight(src, buf, index_, flags);
         buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
@@ -107,7 +141,7 @@ struct MemorySink {
 }  // namespace
 
 std::string TParserEngine::ConvertText(std::string_view source) {
-    SourceReader reader = SourceReader::FromMemory(source);
+    SourceReader reader = SourceReader::FromMemory(source, LineNumbers);
     MemorySink sink;
     sink.buffer.Grow(0, source.size() * 2 + 1024);
     WriteDocument(reader, sink);
@@ -115,26 +149,30 @@ std::string TParserEngine::ConvertText(std::string_view source) {
 }
 
 void TParserEngine::ConvertFile(const std::string& sourceName, const std::string& outputName) {
-    SourceReader reader = SourceReader::OpenFile(sourceName);
+    SourceReader reader = SourceReader::OpenFile(sourceName, LineNumbers);
     SafeFile out(outputName);
     WriteDocument(reader, out.Writer());
     out.Commit();
 }
 
 bool TParserEngine::ConvertFileIfText(const std::string& sourceName, const std::string& outputName) {
-    std::optional<SourceReader> reader = SourceReader::OpenText(sourceName);
-    if (!reader) return false;
-    SafeFile out(outputName);
-    WriteDocument(*reader, out.Writer());
-    out.Commit();
-    return true;
+    return ConvertIfText({sourceName}, {outputName});
 }
 
-void TParserEngine::ConvertFileTo(const std::string& sourceName, int fd, const std::string& outputLabel) {
-    SourceReader reader = SourceReader::OpenFile(sourceName);
-    FdWriter out(fd, outputLabel);
-    WriteDocument(reader, out);
-    out.Flush();
+bool TParserEngine::ConvertIfText(const Source& source, const Destination& destination) {
+    std::optional<SourceReader> reader = source.fd >= 0 ? SourceReader::ReadText(source.fd, source.name, LineNumbers)
+                                                        : SourceReader::OpenText(source.name, LineNumbers);
+    if (!reader) return false;
+    if (destination.fd >= 0) {
+        FdWriter out(destination.fd, destination.name);
+        WriteDocument(*reader, out);
+        out.Flush();
+    } else {
+        SafeFile out(destination.name);
+        WriteDocument(*reader, out.Writer());
+        out.Commit();
+    }
+    return true;
 }
 
 }  // namespace vornikel

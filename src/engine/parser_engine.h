@@ -7,6 +7,7 @@
 //   ParseString   one line -> one highlighted line (line_highlighter.h, with markup from markup.h and
 //                 words from reserved_words.h)
 //   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
+//   ConvertIfText any source (a file or standard input) -> any destination (a file or standard output)
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
 #pragma once
 
@@ -39,6 +40,9 @@ public:
     // The source being converted is UTF-8 (set per file by ConvertFile): the HTML start declares UTF-8
     // and RTF writes every non-ASCII character as a Unicode escape.
     bool Utf8Source = false;
+    // Documents number their lines: each line begins with its number, right-aligned to the widest, and
+    // a space, outside any comment or bold markup.
+    bool LineNumbers = false;
 
     // Reserved-word table, filled by MaakPascalLijst.
     std::vector<std::string> PascalLijst;
@@ -83,14 +87,30 @@ public:
     // The text test (IsAsciiFile) and ConvertFile in one: false, with nothing written, when the source
     // is no text; else converted as ConvertFile does. The source is opened and read once for both.
     bool ConvertFileIfText(const std::string& sourceName, const std::string& outputName);
-    // Converts `sourceName` and writes the document to an open descriptor (standard output).
-    void ConvertFileTo(const std::string& sourceName, int fd, const std::string& outputLabel);
+
+    // Where a source comes from: the file `name`, or, when `fd` is set, that open descriptor (standard
+    // input) read to its end, called `name` in errors.
+    struct Source {
+        std::string name;
+        int fd = -1;
+    };
+    // Where a document goes: the file `name`, written as ConvertFile writes it, or, when `fd` is set,
+    // that open descriptor (standard output), called `name` in errors.
+    struct Destination {
+        std::string name;
+        int fd = -1;
+    };
+    // ConvertFileIfText for any source and destination. Nothing is written when the source is no text
+    // or cannot be read to its end; throws IoError as ConvertFile does.
+    bool ConvertIfText(const Source& source, const Destination& destination);
 
     // The document's name: the source name with ".rtf" or ".htm" appended.
     static std::string OutputNameFor(const std::string& sourceName, bool rtf);
 
 protected:
-    const markup::Fragments& Fragments() const noexcept { return markup::ForFormat(RtfOutput, Utf8Source); }
+    const markup::Fragments& Fragments() const noexcept {
+        return markup::ForFormat(RtfOutput, Utf8Source, LineNumbers);
+    }
 
 private:
     template <class Sink>

@@ -1,11 +1,13 @@
 #include "source_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -114,27 +116,104 @@ void GiveBack(std::string&& b) noexcept {
 ssize_t ReadSome(int fd, char* buf, std::size_t n) {
     for (;;) {
         const ssize_t got = ::read(fd, buf, n);
-        if (got >= 0 || errno != EINTR) return got;
+        if (got >= 0) return got;
+        if (errno == EAGAIN) {
+            // Standard input left non-blocking by whoever started us: wait for it instead.
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
+        } else if (errno != EINTR) {
+            return got;
+        }
     }
 }
 
-// True when the bytes up to the first byte 26 are valid UTF-8 with at least one non-ASCII character.
-bool LooksLikeUtf8(std::string_view bytes) noexcept {
-    const auto stop = bytes.find(static_cast<char>(kEndOfText));
-    if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
-    Utf8Validator v;
-    return v.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) && v.Complete() &&
-           v.SawMultibyte();
+// The first pass's two questions, answered piece by piece (pieces end before any byte 26): is the source
+// UTF-8, when no byte-order mark says so, and how many lines will NextLine give.
+class SourceScan {
+public:
+    SourceScan(bool checkUtf8, bool countLines) noexcept : checkUtf8_(checkUtf8), countLines_(countLines) {}
+
+    bool WantsMore() const noexcept { return (checkUtf8_ && valid_) || countLines_; }
+    void Feed(std::string_view piece) noexcept {
+        if (checkUtf8_ && valid_) valid_ = validator_.Feed(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+        if (countLines_) CountLines(piece);
+    }
+    bool Utf8() const noexcept { return checkUtf8_ && valid_ && validator_.Complete() && validator_.SawMultibyte(); }
+    std::size_t Lines() const noexcept { return lines_ + (inLine_ ? 1 : 0); }
+
+private:
+    // The line ends as NextLine sees them: CR LF, CR or LF, and a last line without an end.
+    void CountLines(std::string_view piece) noexcept {
+        const char* p = piece.data();
+        const std::size_t n = piece.size();
+        for (std::size_t i = 0; i < n;) {
+            if (afterCr_) {
+                afterCr_ = false;
+                if (p[i] == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            const std::size_t stop = FindLineStop(p, i, n);
+            if (stop == n) {
+                inLine_ = inLine_ || stop > i;
+                break;
+            }
+            ++lines_;
+            inLine_ = false;
+            afterCr_ = p[stop] == '\r';
+            i = stop + 1;
+        }
+    }
+
+    Utf8Validator validator_;
+    bool checkUtf8_;
+    bool countLines_;
+    bool valid_ = true;
+    std::size_t lines_ = 0;
+    bool inLine_ = false;   // bytes since the last line end
+    bool afterCr_ = false;  // a following LF belongs to that line end
+};
+
+// The bytes before the first byte 26, which ends the source.
+std::string_view UpToEndMark(std::string_view bytes) noexcept {
+    return bytes.substr(0, bytes.find(static_cast<char>(kEndOfText)));
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& label) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw IoError(label, errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string TemporaryDirectory() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// A temporary file no other process can see or leave behind: unnamed where the file system allows it,
+// else named and unlinked at once.
+int CreateSpool(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = dir + "/.vornikel-stdin-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) throw IoError(dir, errno);
+    ::unlink(name.c_str());
+    return fd;
 }
 
 }  // namespace
 
-SourceReader SourceReader::FromMemory(std::string_view bytes) {
+SourceReader SourceReader::FromMemory(std::string_view bytes, bool countLines) {
     SourceReader r;
     r.data_ = bytes.data();
     r.end_ = bytes.size();
     r.finished_ = true;  // nothing more to read beyond these bytes
-    r.DetectEncoding();
+    r.DetectEncoding(-1, false, countLines);
     return r;
 }
 
@@ -154,36 +233,66 @@ bool SourceReader::Open(const std::string& name) {
         errno = EINVAL;
         return false;
     }
+    // The first buffer holds the text test's bytes, or all there is.
+    return ReadFirst(fd_, kTextTestBytes);
+}
+
+bool SourceReader::ReadFirst(int fd, std::size_t enough) {
     storage_ = TakeBuffer();
     data_ = storage_.data();
-    // The first buffer holds the text test's bytes, or all there is.
     do {
-        const ssize_t got = ReadSome(fd_, storage_.data() + end_, storage_.size() - end_);
+        const ssize_t got = ReadSome(fd, storage_.data() + end_, storage_.size() - end_);
         if (got < 0) return false;
         if (got == 0) finished_ = true;
         end_ += static_cast<std::size_t>(got);
-    } while (!finished_ && end_ < kTextTestBytes);
+    } while (!finished_ && end_ < enough);
     return true;
 }
 
-SourceReader SourceReader::OpenFile(const std::string& name) {
+bool SourceReader::FirstBufferIsText() const noexcept {
+    return IsTextSample(std::string_view(data_, std::min(end_, kTextTestBytes)));
+}
+
+SourceReader SourceReader::OpenFile(const std::string& name, bool countLines) {
     SourceReader r;
     if (!r.Open(name)) throw IoError(name, errno);
-    r.DetectEncoding();
+    r.DetectEncoding(r.fd_, false, countLines);
     return r;
 }
 
-std::optional<SourceReader> SourceReader::OpenText(const std::string& name) {
+std::optional<SourceReader> SourceReader::OpenText(const std::string& name, bool countLines) {
     std::optional<SourceReader> r(SourceReader{});
-    if (!r->Open(name) || !IsTextSample(std::string_view(r->data_, std::min(r->end_, kTextTestBytes)))) {
-        return std::nullopt;
+    if (!r->Open(name) || !r->FirstBufferIsText()) return std::nullopt;
+    r->DetectEncoding(r->fd_, false, countLines);
+    return r;
+}
+
+std::optional<SourceReader> SourceReader::ReadText(int fd, const std::string& name, bool countLines) {
+    std::optional<SourceReader> r(SourceReader{});
+    r->name_ = name;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw IoError(name, errno);
+    if (S_ISREG(st.st_mode)) {
+        // Redirected from a file: read it in place, from where the descriptor stands, through a copy of
+        // the descriptor that the reader may close.
+        r->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (r->fd_ < 0) throw IoError(name, errno);
+        r->start_ = ::lseek(r->fd_, 0, SEEK_CUR);
+        if (r->start_ < 0 || !r->ReadFirst(r->fd_, kTextTestBytes)) throw IoError(name, errno);
+        if (!r->FirstBufferIsText()) return std::nullopt;
+        r->DetectEncoding(r->fd_, false, countLines);
+        return r;
     }
-    r->DetectEncoding();
+    // A pipe, terminal or socket: a whole buffer first, so that a short stream stays in memory.
+    if (!r->ReadFirst(fd, kChunk)) throw IoError(name, errno);
+    if (!r->FirstBufferIsText()) return std::nullopt;
+    r->DetectEncoding(r->finished_ ? -1 : fd, true, countLines);
     return r;
 }
 
 SourceReader::SourceReader(SourceReader&& o) noexcept
     : fd_(o.fd_),
+      start_(o.start_),
       name_(std::move(o.name_)),
       storage_(std::move(o.storage_)),
       data_(storage_.empty() ? o.data_ : storage_.data()),
@@ -193,7 +302,8 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       partialPending_(o.partialPending_),
       skipLf_(o.skipLf_),
       finished_(o.finished_),
-      utf8_(o.utf8_) {
+      utf8_(o.utf8_),
+      lineCount_(o.lineCount_) {
     o.fd_ = -1;
 }
 
@@ -212,38 +322,43 @@ bool SourceReader::Fill() {
     return got > 0;
 }
 
-void SourceReader::DetectEncoding() {
-    if (HasBom(data_ + pos_, end_ - pos_)) {
-        utf8_ = true;
-        pos_ += 3;
-        return;
-    }
+void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
+    const bool bom = HasBom(data_ + pos_, end_ - pos_);
+    if (bom) pos_ += 3;
     const std::string_view first(data_ + pos_, end_ - pos_);
-    const bool sawEnd = first.find(static_cast<char>(kEndOfText)) != std::string_view::npos;
-    if (fd_ < 0 || sawEnd || end_ < storage_.size()) {
-        // The whole source (up to byte 26) is in the buffer: no short read of a regular file before EOF
-        // happens on Linux, so a partly filled first buffer is the whole file.
-        utf8_ = LooksLikeUtf8(first);
-        return;
+    const std::string_view text = UpToEndMark(first);
+    SourceScan scan(!bom, countLines);
+    scan.Feed(text);
+    // The whole source (up to byte 26) is in the buffer when there is nothing more to read, or byte 26
+    // is in it, or a file's first read fell short: no short read of a regular file before its end
+    // happens on Linux.
+    const bool whole = in < 0 || text.size() < first.size() || end_ < storage_.size();
+    if (!whole && (spool || scan.WantsMore())) {
+        // The rest: scanned, copied when it cannot be read again, then read again from the beginning.
+        std::string tempDir;
+        if (spool) {
+            tempDir = TemporaryDirectory();
+            fd_ = CreateSpool(tempDir);
+            WriteAll(fd_, std::string_view(data_, end_), tempDir);
+        }
+        std::string chunk = TakeBuffer();
+        while (spool || scan.WantsMore()) {
+            const ssize_t got = ReadSome(in, chunk.data(), chunk.size());
+            if (got < 0) throw IoError(name_, errno);
+            if (got == 0) break;
+            const std::string_view part(chunk.data(), static_cast<std::size_t>(got));
+            const std::string_view partText = UpToEndMark(part);
+            scan.Feed(partText);
+            if (spool) WriteAll(fd_, partText, tempDir);
+            if (partText.size() < part.size()) break;  // nothing after byte 26 is read
+        }
+        GiveBack(std::move(chunk));
+        if (::lseek(fd_, start_, SEEK_SET) < 0) throw IoError(name_, errno);
+        Fill();
+        if (bom) pos_ += 3;
     }
-    // Larger than one buffer: validate the rest, then start over from the beginning.
-    Utf8Validator v;
-    bool valid = v.Feed(reinterpret_cast<const unsigned char*>(first.data()), first.size());
-    std::string chunk = TakeBuffer();
-    while (valid) {
-        const ssize_t got = ReadSome(fd_, chunk.data(), chunk.size());
-        if (got < 0) throw IoError(name_, errno);
-        if (got == 0) break;
-        std::string_view part(chunk.data(), static_cast<std::size_t>(got));
-        const auto stop = part.find(static_cast<char>(kEndOfText));
-        if (stop != std::string_view::npos) part = part.substr(0, stop);
-        valid = v.Feed(reinterpret_cast<const unsigned char*>(part.data()), part.size());
-        if (stop != std::string_view::npos) break;
-    }
-    GiveBack(std::move(chunk));
-    utf8_ = valid && v.Complete() && v.SawMultibyte();
-    if (::lseek(fd_, 0, SEEK_SET) < 0) throw IoError(name_, errno);
-    Fill();
+    utf8_ = bom || scan.Utf8();
+    lineCount_ = scan.Lines();
 }
 
 bool SourceReader::NextLine(std::string_view& line) {

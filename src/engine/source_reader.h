@@ -4,8 +4,15 @@
 // Before the first line it knows the source's encoding: UTF-8 when it begins with the byte-order mark
 // (which is then skipped), or when its bytes from 128 up all form valid UTF-8 (at least one such
 // character); otherwise 8-bit. A file too large for one buffer is read twice for that: once to decide,
-// once to convert.
+// once to convert. Asked to, it also counts the lines before the first one is read (line numbers need
+// the widest number first); a large file's counting shares the encoding's pass.
+//
+// Standard input is read the same way. A stream cannot be read twice, so one larger than the read buffer
+// is copied on the first pass to an unlinked temporary file in $TMPDIR (or /tmp), which the second reads:
+// memory stays as for a file, and no file is left behind whatever happens.
 #pragma once
+
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -17,18 +24,25 @@ class SourceReader {
 public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
     // file (a pipe or device would block or never end).
-    static SourceReader OpenFile(const std::string& name);
+    // `countLines`: LineCount() is wanted.
+    static SourceReader OpenFile(const std::string& name, bool countLines = false);
     // The same for a source that must first pass the text test (text_test.h) on its first bytes: empty
     // when it does not, or when it cannot be opened or its first bytes read; that is the test's answer.
-    static std::optional<SourceReader> OpenText(const std::string& name);
+    static std::optional<SourceReader> OpenText(const std::string& name, bool countLines = false);
+    // The source on an open descriptor (standard input) from where it stands to its end, with the text
+    // test: empty when its first bytes fail it (nothing, or a control byte). Throws IoError naming `name`
+    // when the descriptor cannot be read, or naming the temporary directory when the copy fails.
+    static std::optional<SourceReader> ReadText(int fd, const std::string& name, bool countLines = false);
     // A source held in memory; the bytes must outlive the reader.
-    static SourceReader FromMemory(std::string_view bytes);
+    static SourceReader FromMemory(std::string_view bytes, bool countLines = false);
 
     SourceReader(SourceReader&& other) noexcept;
     SourceReader& operator=(SourceReader&&) = delete;
     ~SourceReader();
 
     bool Utf8() const noexcept { return utf8_; }
+    // The number of lines NextLine will give; known when asked for at opening.
+    std::size_t LineCount() const noexcept { return lineCount_; }
 
     // The next line, without its line end; the view stays valid until the next call. False at the end.
     bool NextLine(std::string_view& line);
@@ -37,10 +51,18 @@ private:
     SourceReader() = default;
     // Opens the file and reads its first buffer; false (with errno set) on failure.
     bool Open(const std::string& name);
+    // Reads from `fd` into the buffer until it holds `enough` bytes or the input ends; false (with errno
+    // set) on failure.
+    bool ReadFirst(int fd, std::size_t enough);
     bool Fill();
-    void DetectEncoding();
+    // Decides the encoding and counts lines from the first buffer and, when the source goes on past it,
+    // from the rest of `in`, copied to a temporary file first when `spool`. Leaves the reader at the
+    // first line.
+    void DetectEncoding(int in, bool spool, bool countLines);
+    bool FirstBufferIsText() const noexcept;
 
     int fd_ = -1;
+    off_t start_ = 0;         // where the source begins in fd_ (standard input need not be at 0)
     std::string name_;
     std::string storage_;     // read buffer (files)
     const char* data_ = nullptr;
@@ -51,6 +73,7 @@ private:
     bool skipLf_ = false;     // the last line ended in CR: a following LF belongs to it
     bool finished_ = false;   // end of file or byte 26 reached
     bool utf8_ = false;
+    std::size_t lineCount_ = 0;
 };
 
 }  // namespace vornikel

@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-
-#include <QTemporaryDir>
 
 #include "file_lister.h"
 #include "io_error.h"
+#include "test_support.h"
 
 namespace vornikel::app {
 namespace {
@@ -29,10 +27,9 @@ TEST(NameLess, LettersWithoutRegardToCaseThenBytes) {
 
 class FileListerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tmp_.isValid()); }
-    std::string Dir() const { return tmp_.path().toStdString(); }
-    void Touch(const std::string& name) { std::ofstream(fs::path(Dir()) / name) << "x"; }
-    QTemporaryDir tmp_;
+    std::string Dir() const { return tmp_.Path().string(); }
+    void Touch(const std::string& name) { test::WriteFile(tmp_.Path() / name, "x"); }
+    test::TempDir tmp_;
 };
 
 TEST_F(FileListerTest, RegularFilesOnlyMatchingAndSorted) {

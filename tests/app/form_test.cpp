@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -11,12 +10,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Misc.h"
 #include "dialog_recorder.h"
 #include "parser_engine.h"
+#include "test_support.h"
 #include "uparser.h"
 
 namespace vornikel {
@@ -24,24 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DialogRecorder;
+using test::ReadFile;
 
 constexpr char kSourceA[] = "unit A;\r\ninterface\r\nend.\r\n";
 constexpr char kSourceB[] = "program B; { b }\r\nbegin\r\nend.\r\n";
 constexpr char kNotText[] = "program C;\a\r\n";
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A temporary directory as the process's current directory, a form showing it, a recorder that answers
 // every dialog, and a desktop that only notes what it was asked to open.
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
         oldCwd_ = fs::current_path();
-        dir_ = fs::canonical(tmp_.path().toStdString());
+        dir_ = fs::canonical(tmp_.Path());
         fs::current_path(dir_);
         SetShellOpenHandler([this](const QUrl& url) {
             opened_.push_back(url);
@@ -54,9 +47,7 @@ protected:
         fs::current_path(oldCwd_);
     }
 
-    void Write(const std::string& name, std::string_view bytes) {
-        std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
     TForm1& Form() {
         if (!form_) form_ = std::make_unique<TForm1>();
         return *form_;
@@ -104,7 +95,7 @@ protected:
         return Form().ParseRtfBtn->isEnabled();
     }
 
-    QTemporaryDir tmp_;
+    test::TempDir tmp_;
     fs::path oldCwd_;
     fs::path dir_;
     std::vector<QUrl> opened_;
@@ -317,7 +308,7 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
 
     EXPECT_TRUE(dialogs_.dialogs.empty());
     TParserEngine engine(OutputFormat::kRtf);
-    EXPECT_EQ(ReadAll(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
     EXPECT_FALSE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_TRUE(InPreview());
     EXPECT_TRUE(Form().RichEdit1->toPlainText().startsWith(QStringLiteral("program B; { b } \nbegin \nend. ")));
@@ -364,7 +355,7 @@ TEST_F(FormTest, HtmlRunHandsTheLastDocumentToTheDesktop) {
     EXPECT_EQ(dialogs_.dialogs[0].title, QStringLiteral("Informatie"));
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString((dir_ / "b.pas.htm").string())));
-    EXPECT_EQ(ReadAll(dir_ / "a.pas.htm").rfind("<!DOCTYPE HTML", 0), 0u);  // replaced
+    EXPECT_EQ(ReadFile(dir_ / "a.pas.htm").rfind("<!DOCTYPE HTML", 0), 0u);  // replaced
     EXPECT_FALSE(InPreview());
 }
 

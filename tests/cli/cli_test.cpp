@@ -10,34 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
+#include "cli_fixture.h"
+#include "cli_process.h"
 #include "parser_engine.h"
+#include "test_support.h"
 
 namespace vornikel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kUnit =
-    "unit Demo;\r\n{ it's a comment }\r\ninterface\r\nconst S = 'a < b & c';\r\n(* open\r\nstill *) end.\r\n";
-// A control byte in the first 256 bytes: not text.
-constexpr std::string_view kBinary = "\x7f" "ELF\x02\x01\x01";
-
-std::string NotText(const std::string& name) { return "\"" + name + "\"\nis geen ASCII bestand.\n"; }
-
-class CliTest : public ::testing::Test {
-protected:
-    fs::path Put(const std::string& name, std::string_view bytes = kUnit) {
-        const fs::path p = dir_.Path() / name;
-        WriteFile(p, bytes);
-        return p;
-    }
-    CliResult Run(const std::vector<std::string>& args, RunOptions o = {}) { return RunCli(dir_.Path(), args, o); }
-    bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_.Path() / name)); }
-    std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
-
-    TempDir dir_;
-};
 
 TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     Put("a.pas");
@@ -304,26 +285,19 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyFiles) {
 // Root ignores permissions, so these run as an unprivileged user: an unreadable directory is reported
 // in its place and the rest goes on; so is an unreadable source and a directory that cannot be written.
 TEST_F(CliTest, UnreadableAndUnwritableThingsAreReportedAndTheRunGoesOn) {
-    const bool root = ::geteuid() == 0;
-    if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to drop root";
+    if (!CanTestPermissions()) GTEST_SKIP() << "needs setpriv to drop root";
     Put("p/a/one.pas");
     Put("p/b/secret.pas");
     Put("p/c/two.pas");
     Put("p/d/locked.pas");
     Put("p/e/three.pas");
     const fs::path p = dir_.Path() / "p";
-    if (root) {
-        // The tree must belong to the user the tool runs as.
-        ASSERT_EQ(::chown(dir_.Path().c_str(), 65534, 65534), 0);
-        for (const auto& e : fs::recursive_directory_iterator(dir_.Path())) {
-            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-        }
-    }
+    GiveToNobody(dir_.Path());  // the tree must belong to the user the tool runs as
     fs::permissions(p / "b", fs::perms::none);
     fs::permissions(p / "d" / "locked.pas", fs::perms::none);
     fs::permissions(p / "e", fs::perms::owner_read | fs::perms::owner_exec);
 
-    const CliResult r = Run({"--html", "-r", "-j", "2", "p"}, {.asNobody = root});
+    const CliResult r = Run({"--html", "-r", "-j", "2", "p"}, {.asNobody = true});
     const std::string eacces = std::strerror(EACCES);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "\"p/b\"\nmap kan niet worden gelezen: " + eacces + "\n" + NotText("p/d/locked.pas") +

@@ -83,7 +83,7 @@ TEST_F(ConvertFileTest, ToDescriptor) {
     test::WriteFile(src, "end.");
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    engine.ConvertFileTo(src, fds[1], "stdout");
+    ASSERT_TRUE(engine.ConvertIfText({src}, {"stdout", fds[1]}));
     ::close(fds[1]);
     std::string got;
     char buf[4096];

@@ -1,8 +1,18 @@
 // Reading rules: line ends, byte 26, a last line without an end, and lines longer than a read buffer,
-// from memory and from files (which go through the buffered path).
+// from memory, from files (which go through the buffered path) and from streams (standard input), with
+// the line count known before the first line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io_error.h"
@@ -43,12 +53,47 @@ const ReadCase kReadCases[] = {
 
 class ReadingRules : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadingRules, FromMemoryAndFile) {
+// A pipe with `bytes` written into it by another thread, closed at the end: standard input as a
+// stream. Closes the reading end when done; the writer then stops, as the reader need not read all.
+class Pipe {
+public:
+    explicit Pipe(std::string bytes) {
+        ::signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        read_ = fds[0];
+        writer_ = std::jthread([fd = fds[1], bytes = std::move(bytes)] {
+            for (std::size_t at = 0; at < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        });
+    }
+    ~Pipe() { ::close(read_); }
+    int Fd() const { return read_; }
+
+private:
+    int read_ = -1;
+    std::jthread writer_;
+};
+
+TEST_P(ReadingRules, FromMemoryFileAndStream) {
     const ReadCase& c = GetParam();
     EXPECT_EQ(Lines(SourceReader::FromMemory(c.bytes)), c.lines);
+    EXPECT_EQ(SourceReader::FromMemory(c.bytes, true).LineCount(), c.lines.size());
     test::TempDir dir;
     test::WriteFile(dir.File("s.pas"), c.bytes);
     EXPECT_EQ(Lines(SourceReader::OpenFile(dir.File("s.pas"))), c.lines);
+    EXPECT_EQ(SourceReader::OpenFile(dir.File("s.pas"), true).LineCount(), c.lines.size());
+
+    Pipe pipe(c.bytes);
+    std::optional<SourceReader> stream = SourceReader::ReadText(pipe.Fd(), "-", true);
+    ASSERT_EQ(stream.has_value(), !c.bytes.empty()) << "the text test fails only the empty stream here";
+    if (!stream) return;
+    EXPECT_EQ(stream->LineCount(), c.lines.size());
+    EXPECT_EQ(Lines(std::move(*stream)), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadingRules, testing::ValuesIn(kReadCases),
@@ -85,6 +130,92 @@ TEST(ReadingRulesLarge, EncodingOfLargeFilesLooksAtEverything) {
 
     test::WriteFile(dir.File("mark.pas"), "\xc3\xa9" + ascii + "\x1a\xe9");
     EXPECT_TRUE(SourceReader::OpenFile(dir.File("mark.pas")).Utf8()) << "bytes after byte 26 do not count";
+}
+
+// Sets TMPDIR to a directory of the test's own for as long as it lives.
+class OwnTemporaryDirectory {
+public:
+    OwnTemporaryDirectory() {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+    }
+    ~OwnTemporaryDirectory() {
+        if (old_) {
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    bool Empty() const { return std::filesystem::is_empty(dir_.Path()); }
+
+private:
+    test::TempDir dir_;
+    std::optional<std::string> old_;
+};
+
+TEST(ReadingStreams, LargeStreamIsCopiedAsideUnseen) {
+    OwnTemporaryDirectory tmp;
+    // Over several read buffers, with the only UTF-8 character at the end and a CR LF split by no rule.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200000; ++i) {
+        expected.push_back("line " + std::to_string(i));
+        bytes += expected.back() + (i % 2 ? "\r\n" : "\n");
+    }
+    bytes += "\xc3\xa9";
+    expected.push_back("\xc3\xa9");
+    Pipe pipe(bytes);
+    std::optional<SourceReader> stream = SourceReader::ReadText(pipe.Fd(), "-", true);
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(stream->Utf8()) << "UTF-8 found after the first buffer";
+    EXPECT_EQ(stream->LineCount(), expected.size());
+    EXPECT_TRUE(tmp.Empty()) << "the copy has no name";
+    EXPECT_EQ(Lines(std::move(*stream)), expected);
+    EXPECT_TRUE(tmp.Empty());
+}
+
+TEST(ReadingStreams, StopsAtTheEndMark) {
+    OwnTemporaryDirectory tmp;
+    const std::string big(1 << 20, 'a');
+    // Bytes after byte 26 are neither read as lines nor count against UTF-8.
+    Pipe pipe("\xc3\xa9\n" + big + "\x1a\xe9\n" + big);
+    std::optional<SourceReader> stream = SourceReader::ReadText(pipe.Fd(), "-", true);
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(stream->Utf8());
+    EXPECT_EQ(stream->LineCount(), 2u);
+    EXPECT_EQ(Lines(std::move(*stream)), (std::vector<std::string>{"\xc3\xa9", big}));
+}
+
+TEST(ReadingStreams, RedirectedFileIsReadFromWhereItStands) {
+    test::TempDir dir;
+    const std::string big(300000, 'b');
+    test::WriteFile(dir.File("s.pas"), "skip\n" + big + "\r\nlast");
+    const int fd = ::open(dir.File("s.pas").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+    std::optional<SourceReader> stream = SourceReader::ReadText(fd, "-", true);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->LineCount(), 2u);
+    EXPECT_EQ(Lines(std::move(*stream)), (std::vector<std::string>{big, "last"}));
+    ::close(fd);
+}
+
+TEST(ReadingStreams, TextTestAndUnreadableInput) {
+    Pipe binary(std::string("PK\x03\x04", 4) + std::string(1000, 'x'));
+    EXPECT_FALSE(SourceReader::ReadText(binary.Fd(), "-"));
+    Pipe empty("");
+    EXPECT_FALSE(SourceReader::ReadText(empty.Fd(), "-"));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    try {
+        SourceReader::ReadText(fds[0], "-");
+        ADD_FAILURE() << "a closed descriptor was read";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Path(), "-");
+        EXPECT_EQ(e.Error(), EBADF);
+    }
 }
 
 TEST(ReadingRulesLarge, RefusesWhatIsNotARegularFile) {

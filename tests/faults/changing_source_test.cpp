@@ -96,7 +96,7 @@ TEST_P(ChangingSource, DocumentIsCompleteAndReadsAPrefix) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         changer.Start();
-        const ChildResult r = cli.Wait();
+        const CliResult r = cli.Wait();
         changer.Stop();
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");

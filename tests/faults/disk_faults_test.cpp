@@ -130,7 +130,7 @@ TEST_F(DiskFaults, CliSourcesChangeWhileTheRunIsUnderWay) {
     ASSERT_EQ(::chmod(dir.File("locked.pas").c_str(), 0), 0);
     fs::remove(dir.File("fifo.pas"));
     ASSERT_EQ(::mkfifo(dir.File("fifo.pas").c_str(), 0644), 0);
-    const ChildResult r = cli.Wait();
+    const CliResult r = cli.Wait();
 
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 1);
@@ -149,7 +149,7 @@ TEST_F(DiskFaults, DirectoryNamedLikeASource) {
     EXPECT_FALSE(fs::exists(dir.Path() / "unit.pas.htm"));
 
     // In a listing it is a directory: passed over without -r, entered with it; never a document.
-    ChildResult r = RunCli(dir.Path(), {"--html", "."});
+    CliResult r = RunCli(dir.Path(), {"--html", "."});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Names(dir.Path()), Sorted({"top.pas", "top.pas.htm", "unit.pas"}));
     r = RunCli(dir.Path(), {"--html", "-r", "."});
@@ -179,7 +179,7 @@ TEST_F(DiskFaults, OutputNameIsASymbolicLink) {
         fs::create_symlink(dir.Path() / l.target, dir.Path() / (std::string(l.source) + ".htm"));
         args.push_back(l.source);
     }
-    const ChildResult r = RunCli(dir.Path(), args);
+    const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const auto& l : links) {
         SCOPED_TRACE(l.source);
@@ -239,7 +239,7 @@ TEST_F(FullDisk, EngineThrowsAndLeavesTheOlderDocument) {
 TEST_F(FullDisk, CliReportsItAndGoesOn) {
     test::WriteFile((mnt / "tiny.pas").string(), "end.");
     // One at a time: in parallel, tiny.pas could rightly fail too while full.pas holds the space.
-    const ChildResult r = RunCli(mnt, {"--html", "-j", "1", "full.pas", "tiny.pas"});
+    const CliResult r = RunCli(mnt, {"--html", "-j", "1", "full.pas", "tiny.pas"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "\"full.pas\"\nkan niet worden omgezet naar \"full.pas.htm\": " +
                          std::string(std::strerror(ENOSPC)) + "\n");

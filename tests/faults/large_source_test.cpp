@@ -121,7 +121,7 @@ TEST_P(LargeSource, MemoryFollowsTheLongestLine) {
     const std::string src = dir.File("huge.pas");
     const std::size_t count = kSize / c.unit.size();
     WriteRepeated(src, c.unit, count, "");
-    const ChildResult r = RunCli(dir.Path(), {c.rtf ? "--rtf" : "--html", "huge.pas"}, {.limit = std::chrono::seconds(300)});
+    const CliResult r = RunCli(dir.Path(), {c.rtf ? "--rtf" : "--html", "huge.pas"}, {.limit = std::chrono::seconds(300)});
     ASSERT_FALSE(r.timedOut);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(FileIs(src + (c.rtf ? ".rtf" : ".htm"), start, body, count, lineEnd + stop + "\r\n"));

@@ -1,6 +1,7 @@
 // Names that a shell or a careless program would mangle: spaces, quotes, a newline, bytes that are not
-// UTF-8, glob characters, a leading dash (after "--"), a lone dash. Each is converted under its own name,
-// given on the command line or found in a directory; messages quote the name byte for byte.
+// UTF-8, glob characters, a leading dash (after "--"), a lone dash (given as "./-", since "-" is standard
+// input). Each is converted under its own name, given on the command line or found in a directory;
+// messages quote the name byte for byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ const std::vector<std::string> kNames = {
     "back\\slash.pas", "-",
 };
 
+// How the name is given on the command line: "-" alone would be standard input.
+std::string OnCommandLine(const std::string& name) { return name == "-" ? "./-" : name; }
+
 std::string Html(std::string_view source) {
     TParserEngine engine(OutputFormat::kHtml);
     return engine.ConvertText(source);
@@ -34,9 +38,9 @@ TEST(OddNames, GivenAfterDoubleDash) {
     std::vector<std::string> args = {"--html", "--"};
     for (const auto& n : kNames) {
         test::WriteFile(dir.File(n), kUnit);
-        args.push_back(n);
+        args.push_back(OnCommandLine(n));
     }
-    const ChildResult r = RunCli(dir.Path(), args);
+    const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const auto& n : kNames) {
@@ -50,7 +54,7 @@ TEST(OddNames, FoundInADirectory) {
     test::TempDir dir;
     fs::create_directory(dir.Path() / "d");
     for (const auto& n : kNames) test::WriteFile((dir.Path() / "d" / n).string(), kUnit);
-    const ChildResult r = RunCli(dir.Path(), {"--rtf", "--mask", "*", "d"});
+    const CliResult r = RunCli(dir.Path(), {"--rtf", "--mask", "*", "d"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const auto& n : kNames) {
         SCOPED_TRACE(testing::PrintToString(n));
@@ -65,12 +69,12 @@ TEST(OddNames, MessagesQuoteTheNameExactly) {
     std::string expected;
     for (const auto& n : kNames) {
         test::WriteFile(dir.File(n), "\x01 binary");
-        args.push_back(n);
-        expected += NotText(n);
+        args.push_back(OnCommandLine(n));
+        expected += NotText(OnCommandLine(n));
     }
     args.push_back("missing \xff.pas");
     expected += "\"missing \xff.pas\"\nkan niet worden gelezen: " + std::string(std::strerror(ENOENT)) + "\n";
-    const ChildResult r = RunCli(dir.Path(), args);
+    const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(Names(dir.Path()).size(), kNames.size()) << "no document for any of them";
@@ -82,7 +86,7 @@ TEST(OddNames, DocumentNameTooLong) {
     test::TempDir dir;
     const std::string name(253, 'n');
     test::WriteFile(dir.File(name), kUnit);
-    const ChildResult r = RunCli(dir.Path(), {"--html", name});
+    const CliResult r = RunCli(dir.Path(), {"--html", name});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "\"" + name + "\"\nkan niet worden omgezet naar \"" + name + ".htm\": " +
                          std::strerror(ENAMETOOLONG) + "\n");

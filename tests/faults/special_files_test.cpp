@@ -71,7 +71,7 @@ TEST_F(SpecialFiles, EngineNeitherBlocksNorWrites) {
 }
 
 TEST_F(SpecialFiles, CliReportsThemAsNotTextAndConvertsTheRest) {
-    const ChildResult named = RunCli(dir.Path(), {"--html", "pipe.pas", "sock.pas", "zero.pas", "good.pas",
+    const CliResult named = RunCli(dir.Path(), {"--html", "pipe.pas", "sock.pas", "zero.pas", "good.pas",
                                                    "null.pas"}, {.limit = std::chrono::seconds(30)});
     ASSERT_FALSE(named.timedOut) << "blocked";
     EXPECT_EQ(named.exitCode, 1);
@@ -83,7 +83,7 @@ TEST_F(SpecialFiles, CliReportsThemAsNotTextAndConvertsTheRest) {
 
     // Listing a directory passes them over: only regular files are sources there.
     fs::remove(dir.Path() / "good.pas.htm");
-    const ChildResult listed = RunCli(dir.Path(), {"--rtf", "."}, {.limit = std::chrono::seconds(30)});
+    const CliResult listed = RunCli(dir.Path(), {"--rtf", "."}, {.limit = std::chrono::seconds(30)});
     ASSERT_FALSE(listed.timedOut) << "blocked";
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(listed.err, "");
@@ -94,7 +94,7 @@ TEST_F(SpecialFiles, CliReportsThemAsNotTextAndConvertsTheRest) {
 
     for (const auto& name : special) {
         SCOPED_TRACE(name);
-        const ChildResult one = RunCli(dir.Path(), {"--html", "--stdout", name}, {.limit = std::chrono::seconds(30)});
+        const CliResult one = RunCli(dir.Path(), {"--html", "--stdout", name}, {.limit = std::chrono::seconds(30)});
         ASSERT_FALSE(one.timedOut) << "blocked";
         EXPECT_EQ(one.exitCode, 1);
         EXPECT_EQ(one.err, NotText(name));

@@ -37,7 +37,7 @@ TEST(Trees, UnreadableDirectoriesUnderRecursion) {
     fs::permissions(t / "c", fs::perms::owner_read);                            // listed, not entered
     fs::permissions(t / "d", fs::perms::owner_write | fs::perms::owner_exec);   // entered, not listed
 
-    const ChildResult r = RunCli(dir.Path(), {"--html", "-r", "t"}, {.asNobody = true});
+    const CliResult r = RunCli(dir.Path(), {"--html", "-r", "t"}, {.asNobody = true});
     const std::string denied = std::strerror(EACCES);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "\"t/b\"\nmap kan niet worden gelezen: " + denied + "\n" + NotText("t/c/listed.pas") +
@@ -65,7 +65,7 @@ TEST(Trees, HundredThousandFilesWithBoundedMemory) {
         std::snprintf(name, sizeof name, "f%06d.pas", i);
         test::WriteFile((many / name).string(), kUnit);
     }
-    const ChildResult r = RunCli(dir.Path(), {"--html", "-j", "2", "many"}, {.limit = std::chrono::seconds(300)});
+    const CliResult r = RunCli(dir.Path(), {"--html", "-j", "2", "many"}, {.limit = std::chrono::seconds(300)});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 500);
     EXPECT_EQ(r.err, "");
@@ -123,8 +123,8 @@ TEST(Trees, ParallelRunMatchesSerialRunAcrossTheReportWindow) {
     test::TempDir one, eight;
     makeTree(one.Path());
     makeTree(eight.Path());
-    const ChildResult serial = RunCli(one.Path(), {"--rtf", "-j", "1", "t"});
-    const ChildResult parallel = RunCli(eight.Path(), {"--rtf", "-j", "8", "t"});
+    const CliResult serial = RunCli(one.Path(), {"--rtf", "-j", "1", "t"});
+    const CliResult parallel = RunCli(eight.Path(), {"--rtf", "-j", "8", "t"});
 
     EXPECT_EQ(serial.exitCode, 2);
     EXPECT_EQ(parallel.exitCode, serial.exitCode);

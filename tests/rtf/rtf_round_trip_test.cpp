@@ -2,7 +2,6 @@
 // comments the italic blue ones, all in Courier New at 9 pt.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "document_check.h"
 #include "parser_engine.h"
 #include "rtf_reader.h"
+#include "test_support.h"
 
 namespace vornikel::rtf {
 namespace {
@@ -43,7 +43,7 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 // The same source's HTML document in the same notation. Both formats come from the same highlighter
 // decisions, so this is what the RTF must read as. The formats differ only in their line ends: RTF
-// writes a space before each \par and one more \par at the end; HTML marks an empty line with <br>.
+// writes a space before each \par and one more \par at the end.
 std::string MarkedFromHtml(std::string_view html) {
     constexpr std::string_view kBodyStart = "<pre><code>\r\n\r\n";
     constexpr std::string_view kBodyEnd = "\r\n\r\n</code></pre>";
@@ -53,7 +53,6 @@ std::string MarkedFromHtml(std::string_view html) {
     ReplaceAll(body, "</span>", "</c>");
     ReplaceAll(body, "</b><b>", "");  // adjacent bold words are one run in RTF
     ReplaceAll(body, "</c><c>", "");
-    ReplaceAll(body, "<br>", "");
     ReplaceAll(body, "\r\n", " \n");
     ReplaceAll(body, "&lt;", "<");
     ReplaceAll(body, "&gt;", ">");
@@ -126,11 +125,7 @@ TEST_F(RtfRoundTrip, Snippets) {
 }
 
 TEST_F(RtfRoundTrip, SampleUnitMatchesSourceAndHtml) {
-    std::ifstream in(VORNIKEL_TEST_DATA "/sample.pas", std::ios::binary);
-    ASSERT_TRUE(in) << "sample.pas missing";
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string source = buffer.str();
+    const std::string source = test::ReadFile(VORNIKEL_TEST_DATA "/sample.pas");
 
     const Document doc = Read(Convert(source, true));
     EXPECT_EQ(check::Problem(doc), "");

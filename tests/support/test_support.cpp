@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "markup.h"
 #include "parser_engine.h"
 #include "source_reader.h"
 
@@ -46,10 +47,11 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string HtmlBodyText(std::string_view doc) {
+std::string HtmlBodyText(std::string_view doc, bool lineNumbers) {
     constexpr std::string_view kOpen = "<pre><code>\r\n\r\n";
     constexpr std::string_view kClose = "\r\n\r\n</code></pre>";
     constexpr std::string_view kOpenSpan = "<span class=\"comment\">";
+    constexpr std::string_view kNumberSpan = "<span class=\"lineno\">";
     const auto begin = doc.find(kOpen);
     const auto end = doc.rfind(kClose);
     if (begin == std::string_view::npos || end == std::string_view::npos || end < begin + kOpen.size())
@@ -59,18 +61,19 @@ std::string HtmlBodyText(std::string_view doc) {
         throw std::runtime_error(std::string(what) + " at: " + std::string(body.substr(at, 40)));
     };
     const auto startsWith = [&](std::size_t at, std::string_view s) { return body.substr(at, s.size()) == s; };
-    char open = 0;  // 's' inside a comment span, 'b' inside bold; the highlighter never nests them
+    // 's' inside a comment span, 'n' inside a number's span, 'b' inside bold; they never nest
+    char open = 0;
     std::string text;
     text.reserve(body.size());
     for (std::size_t i = 0; i < body.size();) {
         if (body[i] == '<') {
-            if (startsWith(i, kOpenSpan) || startsWith(i, "<b>")) {
+            if (startsWith(i, kOpenSpan) || startsWith(i, "<b>") || (lineNumbers && startsWith(i, kNumberSpan))) {
                 if (open != 0) fail("tag opened inside another", i);
-                open = body[i + 1] == 's' ? 's' : 'b';
-                i += open == 's' ? kOpenSpan.size() : 3;
+                open = startsWith(i, kNumberSpan) ? 'n' : body[i + 1] == 's' ? 's' : 'b';
+                i += open == 's' ? kOpenSpan.size() : open == 'n' ? kNumberSpan.size() : 3;
             } else if (startsWith(i, "</span>") || startsWith(i, "</b>")) {
                 const char kind = body[i + 2] == 's' ? 's' : 'b';
-                if (open != kind) fail("closing tag without its opening", i);
+                if (open != kind && !(kind == 's' && open == 'n')) fail("closing tag without its opening", i);
                 open = 0;
                 i += kind == 's' ? 7 : 4;
             } else {
@@ -97,6 +100,61 @@ std::string HtmlBodyText(std::string_view doc) {
     }
     if (open != 0) fail("tag left open at the end", body.size());
     return text;
+}
+
+NumberedDocument SplitLineNumbers(std::string_view doc, bool rtf) {
+    const markup::Fragments* numbered = nullptr;
+    const markup::Fragments* plain = nullptr;
+    for (const bool utf8 : {false, true}) {
+        if (doc.starts_with(markup::ForFormat(rtf, utf8, true).textStart)) {
+            numbered = &markup::ForFormat(rtf, utf8, true);
+            plain = &markup::ForFormat(rtf, utf8, false);
+        }
+    }
+    if (numbered == nullptr) throw std::runtime_error("no start of a document with line numbers");
+    const markup::Fragments& f = *numbered;
+    NumberedDocument result;
+    result.withoutNumbers = plain->textStart;
+    std::size_t at = f.textStart.size();
+    if (rtf) {
+        if (doc.substr(at, 1) != " ") throw std::runtime_error("no space after the RTF start");
+        result.withoutNumbers += ' ';
+        ++at;
+    }
+    // Every line ends in CR LF and starts with its number; what starts without one is the document's end.
+    const std::string commentedNumber = std::string(f.commOff) + std::string(f.numberOn);
+    for (;;) {
+        std::string_view line = doc.substr(at);
+        const bool inComment = line.starts_with(commentedNumber);
+        if (inComment) line.remove_prefix(f.commOff.size());
+        if (!line.starts_with(f.numberOn)) break;
+        const auto eol = line.find("\r\n");
+        if (eol == std::string_view::npos) throw std::runtime_error("a numbered line without a line end");
+        line = line.substr(0, eol + 2);
+        at += line.size() + (inComment ? f.commOff.size() : 0);
+        line.remove_prefix(f.numberOn.size());
+        const auto off = line.find(f.numberOff);
+        if (off == std::string_view::npos) throw std::runtime_error("a number's markup left open");
+        result.numbers.emplace_back(line.substr(0, off));
+        line.remove_prefix(off + f.numberOff.size());
+        if (inComment) {
+            if (!line.starts_with(f.commOn)) throw std::runtime_error("a comment not opened again after its number");
+            line.remove_prefix(f.commOn.size());
+        }
+        result.withoutNumbers += line;
+    }
+    result.withoutNumbers += doc.substr(at);
+    return result;
+}
+
+std::vector<std::string> ExpectedLineNumbers(std::size_t lines) {
+    const std::size_t width = std::to_string(lines).size();
+    std::vector<std::string> numbers;
+    for (std::size_t n = 1; n <= lines; ++n) {
+        const std::string digits = std::to_string(n);
+        numbers.push_back(std::string(width - digits.size(), ' ') + digits + ' ');
+    }
+    return numbers;
 }
 
 std::string ConvertedText(std::string_view source, bool rtf) {

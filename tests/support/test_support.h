@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornikel::test {
 
@@ -27,7 +28,19 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // Strips tags and undoes the three entities of an HTML document's <pre><code> block: what the reader
 // of the page sees as text, one string per line. Throws std::runtime_error when the block holds any
 // other tag or entity, a raw '<' or '>', or bold and comment tags that nest or are left open.
-std::string HtmlBodyText(std::string_view document);
+// `lineNumbers`: line number spans are allowed too, and their text is kept.
+std::string HtmlBodyText(std::string_view document, bool lineNumbers = false);
+
+// A document with line numbers taken apart: each line's number as written (padding and the space after
+// it included), and the document with the numbers' markup taken out, which must be the document written
+// without line numbers. Throws std::runtime_error when the numbers' markup is not where it belongs.
+struct NumberedDocument {
+    std::vector<std::string> numbers;
+    std::string withoutNumbers;
+};
+NumberedDocument SplitLineNumbers(std::string_view document, bool rtf);
+// The numbers a document of `lines` lines must show: 1 to `lines`, right-aligned, each with a space.
+std::vector<std::string> ExpectedLineNumbers(std::size_t lines);
 
 // The whole document of `source` held in memory, from a fresh engine, in RTF or HTML.
 std::string ConvertedText(std::string_view source, bool rtf);

@@ -1,0 +1,46 @@
+// What the CLI's test files share: a source with every kind of markup, one that is not text, and a
+// fixture that runs vornikel-cli in a temporary directory of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli_process.h"
+#include "test_support.h"
+
+namespace vornikel::test {
+
+inline constexpr std::string_view kUnit =
+    "unit Demo;\r\n{ it's a comment }\r\ninterface\r\nconst S = 'a < b & c';\r\n(* open\r\nstill *) end.\r\n";
+// A control byte in the first 256 bytes: not text.
+inline constexpr std::string_view kBinary = "\x7f" "ELF\x02\x01\x01";
+
+class CliTest : public ::testing::Test {
+protected:
+    std::filesystem::path Put(const std::string& name, std::string_view bytes = kUnit) {
+        const std::filesystem::path p = dir_.Path() / name;
+        WriteFile(p, bytes);
+        return p;
+    }
+    CliResult Run(const std::vector<std::string>& args, CliOptions o = {}) { return RunCli(dir_.Path(), args, o); }
+    bool Exists(const std::string& name) const {
+        return std::filesystem::exists(std::filesystem::symlink_status(dir_.Path() / name));
+    }
+    std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
+    // The names in the directory, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir_;
+};
+
+}  // namespace vornikel::test
