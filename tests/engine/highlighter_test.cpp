@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parser_engine.h"
+#include "test_support.h"
 
 namespace vornikel {
 namespace {
@@ -117,18 +118,9 @@ TEST(HighlighterState, EveryByteBetweenTwoReservedWords) {
 }
 
 TEST(HighlighterState, VeryLongLineKeepsEveryByte) {
-    TParserEngine e(OutputFormat::kHtml);
     std::string line;
     for (int i = 0; i < 200000; ++i) line += "begin x:=y<z; ";
-    const std::string out = e.ParseString(line);
-    std::string stripped;
-    for (std::size_t i = 0; i < out.size();) {
-        if (out.compare(i, 3, "<b>") == 0) i += 3;
-        else if (out.compare(i, 4, "</b>") == 0) i += 4;
-        else if (out.compare(i, 4, "&lt;") == 0) { stripped += '<'; i += 4; }
-        else stripped += out[i++];
-    }
-    EXPECT_EQ(stripped, line);
+    EXPECT_TRUE(test::HtmlBodyText(test::ConvertedText(line, false)) == line + "\r\n");
 }
 
 }  // namespace

@@ -24,11 +24,6 @@ const std::vector<std::string> kNames = {
     "back\\slash.pas", "-",
 };
 
-std::string Html(std::string_view source) {
-    TParserEngine engine(OutputFormat::kHtml);
-    return engine.ConvertText(source);
-}
-
 TEST(OddNames, GivenAfterDoubleDash) {
     test::TempDir dir;
     std::vector<std::string> args = {"--html", "--"};
@@ -41,7 +36,7 @@ TEST(OddNames, GivenAfterDoubleDash) {
     EXPECT_EQ(r.err, "");
     for (const auto& n : kNames) {
         SCOPED_TRACE(testing::PrintToString(n));
-        EXPECT_EQ(test::ReadFile(dir.File(n + ".htm")), Html(kUnit));
+        EXPECT_EQ(test::ReadFile(dir.File(n + ".htm")), test::ConvertedText(kUnit, false));
     }
     EXPECT_EQ(Names(dir.Path()).size(), 2 * kNames.size()) << "nothing else was written";
 }
