@@ -1,8 +1,6 @@
 // End-to-end tests of vornikel-cli: the built executable run in a temporary directory, checked by its
 // exit status, its messages and the documents it leaves, which must be the engine's own bytes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
