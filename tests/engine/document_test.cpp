@@ -93,9 +93,8 @@ TEST(Document, EachDocumentStartsOutsideComments) {
 
 // Golden documents: every source in samples/ and in this folder's data/ (all but the stored documents)
 // is converted to both formats and compared with the documents stored in data/ under its name, so adding
-// a source adds a case. When a change to the documents is meant, rewrite them with
-//   VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='Files/Golden.*'
-// and review the rewritten files in git.
+// a source adds a case. When a change to the documents is meant, rewrite them with this command (from
+// the source tree) and review the rewritten files in git:
 constexpr const char* kUpdateCommand =
     "VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='Files/Golden.*'";
 
