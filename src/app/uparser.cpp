@@ -442,7 +442,7 @@ void TForm1::FillFileList() {
 void TForm1::SelectFiles(const std::vector<std::string>& names) {
     int index = FilterComboBox1->count() - 1;  // the last filter lists every file
     for (int i = 0; i < FilterComboBox1->count(); ++i) {
-        const app::FileMask mask(FilterComboBox1->itemData(i).toString().toStdString());
+        const FileMask mask(FilterComboBox1->itemData(i).toString().toStdString());
         if (std::all_of(names.begin(), names.end(), [&](const std::string& n) { return mask.Matches(n); })) {
             index = i;
             break;

@@ -32,6 +32,7 @@ void DialogRecorder::Poll() {
         if (!press && !buttons.isEmpty()) press = buttons.front();
     }
     dialogs.push_back(shown);
+    if (whileShown) whileShown();
     if (press) press->click();
     else modal->close();
 }

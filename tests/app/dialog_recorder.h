@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace vornikel::test {
@@ -24,6 +25,8 @@ public:
     explicit DialogRecorder(QString answer = {});
 
     std::vector<ShownDialog> dialogs;
+    // Called while each dialog is up, before it is answered: to look at the window at that moment.
+    std::function<void()> whileShown;
 
 private:
     void Poll();

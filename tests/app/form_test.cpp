@@ -312,6 +312,11 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     EXPECT_FALSE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_TRUE(InPreview());
     EXPECT_TRUE(Form().RichEdit1->toPlainText().startsWith(QStringLiteral("program B; { b } \nbegin \nend. ")));
+    // Tabs stand where the document's default tab width (\deftabN, in twips) puts them, at 96 pixels an inch.
+    const std::string rtf = ReadFile(dir_ / "b.pas.rtf");
+    const std::size_t deftab = rtf.find("\\deftab");
+    ASSERT_NE(deftab, std::string::npos);
+    EXPECT_DOUBLE_EQ(Form().RichEdit1->tabStopDistance(), std::stod(rtf.substr(deftab + 7)) / 1440.0 * 96.0);
 
     Form().CloseBtn->click();
     EXPECT_FALSE(InPreview());
@@ -326,7 +331,12 @@ TEST_F(FormTest, RunOverSeveralFilesInListOrder) {
     Write("b.pas", kSourceB);
     Write("c.pas", kNotText);
     Select({2, 1, 0});
+    std::vector<bool> previewShown;
+    dialogs_.whileShown = [&] {
+        previewShown.push_back(!Form().RichEdit1->isHidden() || !Form().RichEdit1->toPlainText().isEmpty());
+    };
     Form().ParseRtfBtn->click();
+    EXPECT_EQ(previewShown, (std::vector<bool>{false, false})) << "the preview comes after the dialogs";
 
     ASSERT_EQ(dialogs_.dialogs.size(), 2u);
     EXPECT_EQ(dialogs_.dialogs[0].title, QStringLiteral("Fout"));
@@ -349,9 +359,12 @@ TEST_F(FormTest, HtmlRunHandsTheLastDocumentToTheDesktop) {
     Write("a.pas.htm", "older document");
     Write("b.pas", kSourceB);
     Select({0, 1});
+    std::size_t openedWhileNoteShown = 99;
+    dialogs_.whileShown = [&] { openedWhileNoteShown = opened_.size(); };
     Form().ParseHtmlBtn->click();
 
     ASSERT_EQ(dialogs_.dialogs.size(), 1u);  // the note that only the last is shown
+    EXPECT_EQ(openedWhileNoteShown, 0u) << "the document is opened after the note";
     EXPECT_EQ(dialogs_.dialogs[0].title, QStringLiteral("Informatie"));
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString((dir_ / "b.pas.htm").string())));

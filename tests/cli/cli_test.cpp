@@ -1,8 +1,6 @@
 // End-to-end tests of vornikel-cli: the built executable run in a temporary directory, checked by its
 // exit status, its messages and the documents it leaves, which must be the engine's own bytes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +37,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         {"jobs zero", {"--html", "-j", "0", "a.pas"}, "ongeldig aantal taken \"0\""},
         {"jobs not a number", {"--html", "-j4x", "a.pas"}, "ongeldig aantal taken \"4x\""},
         {"jobs huge", {"--html", "--jobs=100000", "a.pas"}, "ongeldig aantal taken"},
+        {"jobs one past the bound", {"--html", "-j", "1025", "a.pas"}, "ongeldig aantal taken \"1025\""},
         {"jobs missing", {"--html", "a.pas", "-j"}, "-j verwacht een aantal"},
         {"stdout with two files", {"--html", "--stdout", "a.pas", "b.pas"}, "precies één bestand"},
         {"stdout with a directory", {"--html", "--stdout", "."}, "niet met een map"},
@@ -53,6 +52,11 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     }
     EXPECT_FALSE(Exists("a.pas.htm"));
     EXPECT_FALSE(Exists("a.pas.rtf"));
+
+    // The bound itself is a valid number of jobs.
+    const CliResult bound = Run({"--html", "--jobs=1024", "a.pas", "b.pas"});
+    EXPECT_EQ(bound.exitCode, 0) << bound.err;
+    EXPECT_TRUE(Exists("a.pas.htm") && Exists("b.pas.htm"));
 }
 
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {

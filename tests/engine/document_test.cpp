@@ -1,10 +1,13 @@
 // Whole documents: exact small ones, golden files, the text that survives the markup, and encodings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,45 +21,37 @@ namespace {
 using test::HtmlBodyText;
 using test::ReadFile;
 
-const std::string kRtfStart =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern Courier New;}}"
-    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\\deflang1043\\pard\\plain\\f0\\fs18\\cf0";
-
-TEST(Document, MarkupFragments) {
-    TParserEngine e;
+// The start of every RTF document, as the engine writes it; its bytes are held by the golden documents
+// and what a reader makes of it by the RTF round trip.
+std::string RtfStart() {
     std::string s;
-    e.RtfOutput = true;
-    e.TextStart(s);
-    EXPECT_EQ(s, kRtfStart);
-    EXPECT_EQ(s.size(), 161u);
-    e.TextStop(s);
-    EXPECT_EQ(s, "\\par }");
-    e.NewLine(s);
-    EXPECT_EQ(s, " \\par");
-    e.CommOff(s);
-    std::string boldOff;
-    e.BoldOff(boldOff);
-    EXPECT_EQ(s, boldOff);
-    e.RtfOutput = false;
-    e.NewLine(s);
-    EXPECT_EQ(s, "");
-    e.TextStart(s);
-    std::vector<std::string> lines;
-    std::size_t at = 0, crlf;
-    while ((crlf = s.find("\r\n", at)) != std::string::npos) {
-        lines.push_back(s.substr(at, crlf - at));
-        at = crlf + 2;
+    TParserEngine(OutputFormat::kRtf).TextStart(s);
+    return s;
+}
+
+// What a browser takes from the head: the document type, the character set, how comments and code look,
+// and where the code block starts. The header's and trailer's lines end in CR LF, as the source's do.
+TEST(Document, HtmlHeadDeclaresTypeCharsetAndStyles) {
+    const std::string html = test::ConvertedText("x", false);
+    const std::size_t code = html.find("<pre><code>\r\n\r\nx\r\n\r\n\r\n</code></pre>");
+    ASSERT_NE(code, std::string::npos) << html;
+    const std::string head = html.substr(0, code);
+    EXPECT_TRUE(head.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"
+                                 "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n<html>\r\n<head>\r\n"));
+    for (const char* declared : {
+             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\r\n",
+             "<style type=\"text/css\">\r\nspan.comment{\r\n  color: blue;\r\n  font-style: italic;}\r\n",
+             "code{\r\n  font-family: monospace;\r\n  white-space: pre;}\r\n</style>\r\n",
+             "</HEAD>\r\n<BODY>\r\n\r\n<p>\r\n\r\n",
+         }) {
+        EXPECT_NE(head.find(declared), std::string::npos) << declared;
     }
-    EXPECT_EQ(at, s.size()) << "every header line ends in CR LF";
-    ASSERT_EQ(lines.size(), 25u);
-    EXPECT_EQ(lines[0], "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"");
-    EXPECT_EQ(lines[1], "\"http://www.w3.org/TR/html4/strict.dtd\">");
-    EXPECT_EQ(lines[4], "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">");
-    EXPECT_EQ(lines[18], "</HEAD>");
-    EXPECT_EQ(lines[23], "<pre><code>");
-    EXPECT_EQ(lines[24], "");
-    e.TextStop(s);
-    EXPECT_EQ(s, "\r\n\r\n</code></pre>\r\n</p>\r\n\r\n</body>\r\n</html>");
+    EXPECT_TRUE(html.ends_with("</code></pre>\r\n</p>\r\n\r\n</body>\r\n</html>\r\n"));
+    std::size_t pairs = 0;
+    for (std::size_t at = html.find("\r\n"); at != std::string::npos; at = html.find("\r\n", at + 2)) ++pairs;
+    EXPECT_EQ(2 * pairs, static_cast<std::size_t>(std::count(html.begin(), html.end(), '\r') +
+                                                   std::count(html.begin(), html.end(), '\n')))
+        << "a CR or LF outside a CR LF pair";
 }
 
 TEST(Document, ExactSmallDocuments) {
@@ -64,6 +59,7 @@ TEST(Document, ExactSmallDocuments) {
     std::string htmlStart, htmlStop;
     e.TextStart(htmlStart);
     e.TextStop(htmlStop);
+    const std::string rtfStart = RtfStart();
     const std::string B = "\\plain\\f0\\fs18\\cf0\\b ", P = "\\plain\\f0\\fs18\\cf0 ";
     struct Case {
         const char* name;
@@ -73,9 +69,9 @@ TEST(Document, ExactSmallDocuments) {
     };
     const Case cases[] = {
         {"TwoLinesRtf", "unit A;\r\nend.", true,
-         kRtfStart + " " + B + "unit " + P + "A; \\par\r\n" + B + "end." + P + " \\par\r\n\\par }\r\n"},
-        {"FirstLineDigitAndSpaceSurvive", "1\r\n", true, kRtfStart + " 1 \\par\r\n\\par }\r\n"},
-        {"NoLinesRtf", "\x1a", true, kRtfStart + " \\par }\r\n"},
+         rtfStart + " " + B + "unit " + P + "A; \\par\r\n" + B + "end." + P + " \\par\r\n\\par }\r\n"},
+        {"FirstLineDigitAndSpaceSurvive", "1\r\n", true, rtfStart + " 1 \\par\r\n\\par }\r\n"},
+        {"NoLinesRtf", "\x1a", true, rtfStart + " \\par }\r\n"},
         {"NoLinesHtml", "\x1a", false, htmlStart + htmlStop + "\r\n"},
         {"EmptyLinesHtml", "a\r\n\r\nb", false, htmlStart + "a\r\n\r\nb\r\n" + htmlStop + "\r\n"},
         {"OpenCommentClosedAtEnd", "{ a", false,
@@ -95,52 +91,69 @@ TEST(Document, EachDocumentStartsOutsideComments) {
     EXPECT_EQ(second.find("</span>"), std::string::npos);
 }
 
-// Golden documents: set VORNIKEL_UPDATE_GOLDEN=1 to rewrite them, then review the change in git.
-std::string LineDiff(const std::string& expected, const std::string& actual) {
-    auto split = [](const std::string& s) {
-        std::vector<std::string> v;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
-        return v;
-    };
-    const auto a = split(expected), b = split(actual);
-    std::ostringstream out;
-    std::size_t shown = 0;
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()) && shown < 10; ++i) {
-        const std::string* x = i < a.size() ? &a[i] : nullptr;
-        const std::string* y = i < b.size() ? &b[i] : nullptr;
-        if (x && y && *x == *y) continue;
-        out << "@@ line " << i + 1 << "\n";
-        if (x) out << "-" << *x << "\n";
-        if (y) out << "+" << *y << "\n";
-        ++shown;
+// Golden documents: every source in samples/ and in this folder's data/ (all but the stored documents)
+// is converted to both formats and compared with the documents stored in data/ under its name, so adding
+// a source adds a case. When a change to the documents is meant, rewrite them with this command (from
+// the source tree) and review the rewritten files in git:
+constexpr const char* kUpdateCommand =
+    "VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='Files/Golden.*'";
+
+std::vector<std::string> GoldenInputs() {
+    std::vector<std::string> inputs;
+    for (const char* dir : {VORNIKEL_SOURCE_DIR "/samples", VORNIKEL_TEST_DATA}) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && ext != ".htm" && ext != ".rtf") inputs.push_back(e.path().string());
+        }
     }
-    return out.str();
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
 }
 
-// Inputs, relative to the source tree: the bundled samples and a few sources made for the tests. The
-// expected documents are stored beside the test data under the input's file name.
-constexpr const char* kGoldenInputs[] = {"samples/shapes.pas", "samples/groeten.pas",
-                                         "tests/engine/data/mixed_ends.dpr", "tests/engine/data/cp1252.pas"};
+// `diff -u` of the stored document and the actual one, so one inserted line shows as one line.
+std::string UnifiedDiff(const std::string& expectedPath, const std::string& actual) {
+    test::TempDir dir;
+    const std::filesystem::path actualPath = dir.Path() / "actual", out = dir.Path() / "diff";
+    test::WriteFile(actualPath, actual);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string argv0 = "diff", flag = "-u", a = expectedPath, b = actualPath.string();
+    char* argv[] = {argv0.data(), flag.data(), a.data(), b.data(), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, "/usr/bin/diff", &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return "(no diff: /usr/bin/diff cannot run)\n";
+    ::waitpid(pid, nullptr, 0);
+    std::string diff = test::ReadFile(out);
+    if (diff.size() > 8000) diff = diff.substr(0, 8000) + "\n[... diff cut short]\n";
+    return diff;
+}
 
-std::string SourcePath(const char* relative) { return std::string(VORNIKEL_SOURCE_DIR) + "/" + relative; }
-
-class Golden : public testing::TestWithParam<const char*> {};
+class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, MatchesStoredDocument) {
-    const std::string source = ReadFile(SourcePath(GetParam()));
+    const std::string source = ReadFile(GetParam());
     const std::string name = std::filesystem::path(GetParam()).filename().string();
     for (const bool rtf : {false, true}) {
         const std::string expectedPath =
             TParserEngine::OutputNameFor(std::string(VORNIKEL_TEST_DATA) + "/" + name, rtf);
         const std::string actual = test::ConvertedText(source, rtf);
         if (std::getenv("VORNIKEL_UPDATE_GOLDEN")) test::WriteFile(expectedPath, actual);
-        const std::string expected = ReadFile(expectedPath);
-        EXPECT_EQ(expected, actual) << expectedPath << "\n" << LineDiff(expected, actual);
+        if (!std::filesystem::exists(expectedPath)) {
+            ADD_FAILURE() << "no stored document " << expectedPath << "; write it with\n  " << kUpdateCommand;
+            continue;
+        }
+        // Not EXPECT_EQ: the diff says where they differ, the whole documents would not.
+        EXPECT_TRUE(ReadFile(expectedPath) == actual)
+            << expectedPath << " differs from the document made now:\n"
+            << UnifiedDiff(expectedPath, actual) << "If the change is meant, rewrite the stored documents with\n  "
+            << kUpdateCommand << "\nand review them in git.";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(kGoldenInputs), [](const auto& p) {
+INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), [](const auto& p) {
     std::string n = std::filesystem::path(p.param).filename().string();
     for (char& c : n) if (c == '.') c = '_';
     return n;
@@ -163,7 +176,7 @@ std::vector<std::string> InvariantInputs() {
         }
         inputs.push_back(std::move(s));
     }
-    for (const char* f : kGoldenInputs) inputs.push_back(ReadFile(SourcePath(f)));
+    for (const std::string& f : GoldenInputs()) inputs.push_back(ReadFile(f));
     return inputs;
 }
 
@@ -197,17 +210,18 @@ TEST(Document, EncodingDecidesCharsetAndEscapes) {
         {"SurrogateCodeMeans8Bit", "\xed\xa0\x80", false, "\xed\xa0\x80"},
         {"OnlyBytesBeforeEndMarkCount", "\xc3\xa9\x1a\xff", true, "\\u233?"},
     };
+    const std::string rtfStart = RtfStart();
     for (const EncodingCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string html = test::ConvertedText(c.source, false);
-        const bool declaresUtf8 = html.find("charset=UTF-8\">") != std::string::npos;
-        EXPECT_EQ(declaresUtf8, c.utf8);
+        const char* charset = c.utf8 ? "charset=UTF-8\">" : "charset=ISO-8859-1\">";
+        EXPECT_NE(html.find(charset), std::string::npos) << charset;
         EXPECT_EQ(html.find("\xef\xbb\xbf"), std::string::npos);
         const std::string rtf = test::ConvertedText(c.source, true);
-        EXPECT_EQ(rtf.substr(0, 161), kRtfStart) << "the RTF start never changes";
+        ASSERT_TRUE(rtf.starts_with(rtfStart + " ")) << "the RTF start never changes";
         const auto lineEnd = rtf.find(" \\par\r\n");
         ASSERT_NE(lineEnd, std::string::npos);
-        EXPECT_EQ(rtf.substr(162, lineEnd - 162), c.rtfLine);
+        EXPECT_EQ(rtf.substr(rtfStart.size() + 1, lineEnd - rtfStart.size() - 1), c.rtfLine);
     }
 }
 

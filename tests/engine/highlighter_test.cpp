@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parser_engine.h"
+#include "test_support.h"
 
 namespace vornikel {
 namespace {
@@ -88,27 +89,38 @@ TEST(HighlighterState, CommentFlagsReflectWhatIsOpen) {
     EXPECT_FALSE(e.InStarComment);
 }
 
-TEST(HighlighterState, DelimiterSetIsExact) {
-    const std::string delimiters("\t\n\r\x1a ()./;[\\]{}", 15);
-    for (int c = 0; c < 256; ++c) {
-        const bool expected = delimiters.find(static_cast<char>(c)) != std::string::npos;
-        EXPECT_EQ(TParserEngine::IsSpace(static_cast<unsigned char>(c)), expected) << "byte " << c;
+// Every byte between two reserved words, at the start of a line and past the first 64 bytes: a delimiter
+// ends the word before it, so "end" is a word of its own and bold; "begin" stays bold only when the
+// delimiter trims off it; any other byte joins the two into one word that is not reserved.
+TEST(HighlighterState, EveryByteBetweenTwoReservedWords) {
+    const std::string trimmed = " .;";
+    const std::string kept("\t\n\r\x1a()/[\\]}", 11);
+    TParserEngine e(OutputFormat::kHtml);
+    for (const std::string& before : {std::string(), std::string(70, ' ')}) {
+        for (int c = 0; c < 256; ++c) {
+            const char b = static_cast<char>(c);
+            SCOPED_TRACE("byte " + std::to_string(c) + " after " + std::to_string(before.size()) + " bytes");
+            const std::string out = e.ParseString(before + "begin" + b + "end x");
+            e.ResetState();
+            const bool endsWord = b == '{' || trimmed.find(b) != std::string::npos || kept.find(b) != std::string::npos;
+            EXPECT_EQ(TParserEngine::IsSpace(static_cast<unsigned char>(c)), endsWord);
+            if (b == '{') {
+                EXPECT_EQ(out, before + "<b>begin</b>" C_ON "{end x");  // the comment takes the rest
+            } else if (trimmed.find(b) != std::string::npos) {
+                EXPECT_EQ(out, before + "<b>begin" + b + "</b><b>end </b>x");
+            } else if (kept.find(b) != std::string::npos) {
+                EXPECT_EQ(out, before + "begin" + b + "<b>end </b>x");
+            } else {
+                EXPECT_EQ(out.find("<b>"), std::string::npos) << out;
+            }
+        }
     }
 }
 
 TEST(HighlighterState, VeryLongLineKeepsEveryByte) {
-    TParserEngine e(OutputFormat::kHtml);
     std::string line;
     for (int i = 0; i < 200000; ++i) line += "begin x:=y<z; ";
-    const std::string out = e.ParseString(line);
-    std::string stripped;
-    for (std::size_t i = 0; i < out.size();) {
-        if (out.compare(i, 3, "<b>") == 0) i += 3;
-        else if (out.compare(i, 4, "</b>") == 0) i += 4;
-        else if (out.compare(i, 4, "&lt;") == 0) { stripped += '<'; i += 4; }
-        else stripped += out[i++];
-    }
-    EXPECT_EQ(stripped, line);
+    EXPECT_TRUE(test::HtmlBodyText(test::ConvertedText(line, false)) == line + "\r\n");
 }
 
 }  // namespace

@@ -1,20 +1,49 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "parser_engine.h"
 #include "reserved_words.h"
 
 namespace vornikel {
 namespace {
 
+// The reserved words, written out here apart from the engine's table, so that a misspelt, missing or
+// extra entry shows.
+const std::vector<std::string> kReservedWords = {
+    "and", "array", "as", "asm", "assembler", "automated", "begin", "case", "cdecl", "class", "const",
+    "constructor", "default", "destructor", "dispinterface", "div", "do", "downto", "dynamic", "else", "end",
+    "except", "export", "exports", "far", "file", "finalization", "finally", "for", "forward", "function",
+    "goto", "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label",
+    "library", "message", "mod", "near", "nil", "not", "object", "of", "or", "out", "override", "packed",
+    "private", "procedure", "program", "property", "protected", "public", "published", "raise", "record",
+    "repeat", "resourcestring", "set", "shl", "shr", "stdcall", "string", "stringresource", "then",
+    "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "virtual", "while", "with", "xor"};
+
 TEST(ReservedWords, TableHoldsTheWordsInOrder) {
     TParserEngine e;
     EXPECT_FALSE(e.IsGereserveerd("begin")) << "nothing is reserved before the table is filled";
     e.MaakPascalLijst();
-    ASSERT_EQ(e.PascalLijst.size(), 83u);
-    EXPECT_EQ(e.PascalLijst.front(), "and");
-    EXPECT_EQ(e.PascalLijst[33], "implementation");
-    EXPECT_EQ(e.PascalLijst.back(), "xor");
-    for (const std::string& w : e.PascalLijst) EXPECT_TRUE(e.IsGereserveerd(w)) << w;
+    ASSERT_EQ(kReservedWords.size(), 83u);
+    EXPECT_EQ(e.PascalLijst, kReservedWords);
+}
+
+// Each word, in lower and upper case, comes out bold in both formats, with the text around it plain.
+TEST(ReservedWords, EveryWordComesOutBold) {
+    for (const OutputFormat format : {OutputFormat::kHtml, OutputFormat::kRtf}) {
+        TParserEngine e(format);
+        std::string on, off;
+        e.BoldOn(on);
+        e.BoldOff(off);
+        for (const std::string& word : kReservedWords) {
+            std::string upper = word;
+            for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+            for (const std::string& w : {word, upper}) {
+                EXPECT_EQ(e.ParseString("x " + w + "; y"), "x " + on + w + ";" + off + " y") << w;
+            }
+        }
+    }
 }
 
 TEST(ReservedWords, TrimWord) {

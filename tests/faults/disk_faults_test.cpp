@@ -26,11 +26,6 @@ namespace {
 constexpr std::string_view kUnit = "unit A;\r\n{ note }\r\nbegin x := 'a<b'; end.\r\n";
 constexpr std::string_view kOld = "an older document";
 
-std::string Html(std::string_view source) {
-    TParserEngine engine(OutputFormat::kHtml);
-    return engine.ConvertText(source);
-}
-
 std::vector<std::string> Sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
@@ -137,7 +132,7 @@ TEST_F(DiskFaults, CliSourcesChangeWhileTheRunIsUnderWay) {
     EXPECT_EQ(r.err, NotText("gone.pas") + NotText("locked.pas") + NotText("fifo.pas"));
     EXPECT_EQ(Names(dir.Path()),
               Sorted({"big.pas", "big.pas.htm", "fifo.pas", "kept.pas", "kept.pas.htm", "locked.pas"}));
-    EXPECT_EQ(test::ReadFile(dir.File("big.pas.htm")), Html(big));
+    EXPECT_EQ(test::ReadFile(dir.File("big.pas.htm")), test::ConvertedText(big, false));
 }
 
 TEST_F(DiskFaults, DirectoryNamedLikeASource) {
@@ -185,7 +180,7 @@ TEST_F(DiskFaults, OutputNameIsASymbolicLink) {
         SCOPED_TRACE(l.source);
         const fs::path doc = dir.Path() / (std::string(l.source) + ".htm");
         EXPECT_FALSE(fs::is_symlink(doc));
-        EXPECT_EQ(test::ReadFile(doc.string()), Html(kUnit));
+        EXPECT_EQ(test::ReadFile(doc.string()), test::ConvertedText(kUnit, false));
         EXPECT_EQ(test::ReadFile(dir.File(l.source)), kUnit);
     }
     EXPECT_EQ(test::ReadFile(dir.File("elsewhere/victim.txt")), "precious");
@@ -244,7 +239,7 @@ TEST_F(FullDisk, CliReportsItAndGoesOn) {
     EXPECT_EQ(r.err, "\"full.pas\"\nkan niet worden omgezet naar \"full.pas.htm\": " +
                          std::string(std::strerror(ENOSPC)) + "\n");
     // The space the failed document took is free again: the next one fits.
-    EXPECT_EQ(test::ReadFile((mnt / "tiny.pas.htm").string()), Html("end."));
+    EXPECT_EQ(test::ReadFile((mnt / "tiny.pas.htm").string()), test::ConvertedText("end.", false));
     fs::remove(mnt / "tiny.pas");
     fs::remove(mnt / "tiny.pas.htm");
     ExpectUntouched();

@@ -28,11 +28,6 @@ const std::vector<std::string> kNames = {
 // How the name is given on the command line: "-" alone would be standard input.
 std::string OnCommandLine(const std::string& name) { return name == "-" ? "./-" : name; }
 
-std::string Html(std::string_view source) {
-    TParserEngine engine(OutputFormat::kHtml);
-    return engine.ConvertText(source);
-}
-
 TEST(OddNames, GivenAfterDoubleDash) {
     test::TempDir dir;
     std::vector<std::string> args = {"--html", "--"};
@@ -45,7 +40,7 @@ TEST(OddNames, GivenAfterDoubleDash) {
     EXPECT_EQ(r.err, "");
     for (const auto& n : kNames) {
         SCOPED_TRACE(testing::PrintToString(n));
-        EXPECT_EQ(test::ReadFile(dir.File(n + ".htm")), Html(kUnit));
+        EXPECT_EQ(test::ReadFile(dir.File(n + ".htm")), test::ConvertedText(kUnit, false));
     }
     EXPECT_EQ(Names(dir.Path()).size(), 2 * kNames.size()) << "nothing else was written";
 }

@@ -78,6 +78,7 @@ TEST(RtfReaderText, CodePages) {
         {"unknown_code_page_is_latin1", "\\ansicpg1251\\'80\\'e9\xFF", "\u0080\u00E9\u00FF"},
         {"one_hex_digit", "\\'4x", "x"},  // byte 4 is a control byte
         {"no_hex_digit", "a\\'zz", "azz"},
+        {"two_digits_then_text", "\\'c9cole 1\\'e91", "\u00C9cole 1\u00E91"},  // a third hex digit is text
     };
     for (const auto& c : cases) CheckText(c);
 }

@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "test_support.h"
-
 namespace vornikel::test {
 
 namespace fs = std::filesystem;
@@ -76,10 +74,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args, CliOptions options)
     : options_(std::move(options)) {
-    std::string pattern = (fs::temp_directory_path() / "vornikel-capture-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    capture_ = pattern;
-
+    // Opened first: a missing input file is the test's mistake, and nothing is left to clean up.
+    int childIn = -1;
+    if (options_.input.kind == Stdin::Kind::kFile) childIn = OpenOrThrow(options_.input.file, O_RDONLY);
     std::vector<std::string> argv;
     if (options_.asNobody && ::geteuid() == 0) {
         argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobodyUid),
@@ -97,7 +94,7 @@ CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args
     // Output goes to files, not pipes, so a chatty child cannot block on a full pipe; they are opened
     // before setpriv drops root, so they need not be writable by the unprivileged user.
     const Stdin::Kind in = options_.input.kind;
-    int childIn = -1, childOut = -1, childErr = -1, slave = -1;
+    int childOut = -1, childErr = -1, slave = -1;
     const bool terminal = options_.onTerminal || in == Stdin::Kind::kTerminal;
     if (terminal) {
         if (::openpty(&terminalFd_, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
@@ -112,12 +109,12 @@ CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args
     if (options_.onTerminal) {
         childOut = childErr = slave;
     } else {
-        childOut = OpenOrThrow(capture_ / "out", O_WRONLY | O_CREAT | O_TRUNC);
-        childErr = OpenOrThrow(capture_ / "err", O_WRONLY | O_CREAT | O_TRUNC);
+        childOut = OpenOrThrow(capture_.Path() / "out", O_WRONLY | O_CREAT | O_TRUNC);
+        childErr = OpenOrThrow(capture_.Path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
     }
     switch (in) {
         case Stdin::Kind::kNull: childIn = OpenOrThrow("/dev/null", O_RDONLY); break;
-        case Stdin::Kind::kFile: childIn = OpenOrThrow(options_.input.file, O_RDONLY); break;
+        case Stdin::Kind::kFile: break;  // opened above
         case Stdin::Kind::kTerminal: childIn = slave; break;
         case Stdin::Kind::kClosed: break;
         case Stdin::Kind::kBytes:
@@ -177,8 +174,6 @@ CliProcess::~CliProcess() {
     if (drainer_.joinable()) drainer_.join();
     CloseIfOpen(stdinFd_);
     CloseIfOpen(terminalFd_);
-    std::error_code ec;
-    fs::remove_all(capture_, ec);
 }
 
 void CliProcess::Reap(int options) {
@@ -225,8 +220,8 @@ CliResult CliProcess::Wait() {
         if (drainer_.joinable()) drainer_.join();
         result.err = terminalOutput_;
     } else {
-        result.out = ReadFile(capture_ / "out");
-        result.err = ReadFile(capture_ / "err");
+        result.out = ReadFile(capture_.Path() / "out");
+        result.err = ReadFile(capture_.Path() / "err");
     }
     return result;
 }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
+
 namespace vornikel::test {
 
 // The unprivileged user the permission cases run as.
@@ -82,7 +84,7 @@ private:
     void Reap(int options);
 
     pid_t pid_ = -1;
-    std::filesystem::path capture_;
+    TempDir capture_;  // standard output and error, unless on a terminal
     CliOptions options_;
     std::chrono::steady_clock::time_point started_;
     bool reaped_ = false;
