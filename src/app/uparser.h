@@ -12,6 +12,7 @@
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -22,8 +23,10 @@
 #include "parser_engine.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QListView;
 class QPushButton;
+class QShortcut;
 class QStringListModel;
 class QTextDocument;
 class QTextEdit;
@@ -68,6 +71,11 @@ public:
     bool ChangeDirectory(const std::string& path);
     // The file list's entries, as the file system names them.
     const std::vector<std::string>& FileNames() const { return fileNames_; }
+    // Reads the shown directory again. The entries that remain keep their selection and the current one
+    // stays current; the conversion buttons follow the selection. A directory that has gone empties the
+    // list, and is reported when `reportErrors`. The list follows its directory by itself (a change is
+    // picked up within a second); F5 calls this at once.
+    void RefreshFileList(bool reportErrors);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +84,9 @@ private:
     void CreateControls();
     void FillDrives();
     void FillFileList();
+    void WatchDirectory();
+    void RefreshSoon();
+    void SelectionButtonsFollow();
     void ShowFiles(std::vector<std::string> names);
     void ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs);
     void SetPreviewMode(bool preview);
@@ -92,6 +103,12 @@ private:
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;
+    // Changes of the shown directory, taken together: one refresh at most every kRefreshDelay, however
+    // busy the directory is. None during a run; the run's end refreshes.
+    QFileSystemWatcher* watcher_;
+    QTimer refreshTimer_;
+    QShortcut* closeKey_;
+    bool running_ = false;
 };
 
 }  // namespace vornikel
