@@ -64,7 +64,7 @@ bool ShellOpen(const std::string& fileName, ShellOpenFailed failed) {
         if (status != QProcess::NormalExit || code != 0) ReportLater(failed, path);
         opener->deleteLater();
     });
-    opener->start(QIODevice::NotOpen);
+    opener->start();
     return true;
 }
 
