@@ -15,9 +15,11 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -25,7 +27,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "Misc.h"
 #include "application.h"
@@ -181,9 +185,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(kRefreshDelayMs);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { RefreshSoon(); });
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
-        if (!running_) app::RunHandler([this] { RefreshFileList(false); });
-    });
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] { RefreshInBackground(); });
 
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -559,6 +561,38 @@ void TForm1::RefreshSoon() {
     if (!refreshTimer_.isActive()) refreshTimer_.start();
 }
 
+void TForm1::RefreshInBackground() {
+    if (running_) return;  // the run's end refreshes
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    // Reading and sorting a large directory is most of a refresh; it happens on a worker thread, so only
+    // showing the result costs the window's thread. A result for a directory or filter no longer shown is
+    // dropped.
+    reading_ = true;
+    QThreadPool::globalInstance()->start([form = QPointer<TForm1>(this), dir = directory_, mask = mask_,
+                                          filter = filterIndex_] {
+        std::optional<std::vector<std::string>> files;
+        try {
+            files = app::ListFiles(dir, mask);
+        } catch (const std::exception&) {  // the directory has gone: shown as empty
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [form, dir, filter, files = std::move(files)]() mutable {
+            if (!form) return;
+            form->reading_ = false;
+            if (form->running_ || dir != form->directory_ || filter != form->filterIndex_) {
+                // Stale: what is shown now is read afresh (the run's end refreshes by itself).
+            } else if (files) {
+                form->ShowRefreshedFiles(std::move(*files));
+            } else {
+                form->ShowRefreshedFiles({});
+            }
+            if (std::exchange(form->readAgain_, false)) form->RefreshSoon();
+        }, Qt::QueuedConnection);
+    });
+}
+
 void TForm1::SelectionButtonsFollow() {
     const bool any = FileListBox1->selectionModel()->hasSelection();
     ParseRtfBtn->setEnabled(any);
@@ -571,37 +605,45 @@ void TForm1::RefreshFileList(bool reportErrors) {
     try {
         files = app::ListFiles(directory_, mask_);
     } catch (const IoError& e) {
-        if (!fileNames_.empty()) {
-            ShowFiles({});
-            SelectionButtonsFollow();
-        }
+        ShowRefreshedFiles({});
         if (reportErrors) app::ShowError(app::ErrorText(e));
         return;
     }
+    ShowRefreshedFiles(std::move(files));
+}
+
+void TForm1::ShowRefreshedFiles(std::vector<std::string> files) {
     if (files == fileNames_) return;
 
     // Both lists are sorted by name, so one walk finds the entries that remain and their new rows.
     QItemSelectionModel* selection = FileListBox1->selectionModel();
     std::vector<bool> wasSelected(fileNames_.size());
-    for (const QModelIndex& index : selection->selectedRows()) wasSelected[static_cast<std::size_t>(index.row())] = true;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) wasSelected[static_cast<std::size_t>(row)] = true;
+    }
     const int oldCurrent = selection->currentIndex().row();
     std::vector<int> selectedRows;
     int current = -1;
-    for (std::size_t i = 0, j = 0; i < fileNames_.size() && j < files.size();) {
-        if (app::NameLess(fileNames_[i], files[j])) {
-            ++i;
-        } else if (app::NameLess(files[j], fileNames_[i])) {
-            ++j;
-        } else {
+    // An entry that remains keeps its decoded text, so only new names cost a conversion.
+    const QStringList oldEntries = fileModel_->stringList();
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(files.size()));
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        while (i < fileNames_.size() && app::NameLess(fileNames_[i], files[j])) ++i;
+        if (i < fileNames_.size() && fileNames_[i] == files[j]) {
+            entries.push_back(oldEntries[static_cast<qsizetype>(i)]);
             if (wasSelected[i]) selectedRows.push_back(static_cast<int>(j));
             if (static_cast<int>(i) == oldCurrent) current = static_cast<int>(j);
             ++i;
-            ++j;
+        } else {
+            entries.push_back(Decoded(files[j]));
         }
     }
 
     const int scrolled = FileListBox1->verticalScrollBar()->value();
-    ShowFiles(std::move(files));
+    fileNames_ = std::move(files);
+    fileModel_->setStringList(entries);
     QItemSelection kept;
     for (std::size_t k = 0; k < selectedRows.size();) {
         std::size_t end = k;

@@ -76,6 +76,8 @@ public:
     // list, and is reported when `reportErrors`. The list follows its directory by itself (a change is
     // picked up within a second); F5 calls this at once.
     void RefreshFileList(bool reportErrors);
+    // Shows `files`, a fresh reading of the shown directory sorted as the list is, as RefreshFileList does.
+    void ShowRefreshedFiles(std::vector<std::string> files);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +88,7 @@ private:
     void FillFileList();
     void WatchDirectory();
     void RefreshSoon();
+    void RefreshInBackground();
     void SelectionButtonsFollow();
     void ShowFiles(std::vector<std::string> names);
     void ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs);
@@ -103,12 +106,14 @@ private:
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;
-    // Changes of the shown directory, taken together: one refresh at most every kRefreshDelay, however
-    // busy the directory is. None during a run; the run's end refreshes.
+    // Changes of the shown directory, taken together: one refresh at most every kRefreshDelayMs, however
+    // busy the directory is, read on a worker thread. None during a run; the run's end refreshes.
     QFileSystemWatcher* watcher_;
     QTimer refreshTimer_;
     QShortcut* closeKey_;
     bool running_ = false;
+    bool reading_ = false;    // a background read is under way
+    bool readAgain_ = false;  // and the directory changed meanwhile
 };
 
 }  // namespace vornikel
