@@ -80,7 +80,9 @@ public:
         painter->save();
         painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        // On a selected row the frame stands one pixel inside, so that it does not meet the white around it.
+        const int inset = selected ? 1 : 0;
+        painter->drawRect(option.rect.adjusted(inset, inset, -1 - inset, -1 - inset));
         painter->restore();
     }
 

@@ -417,19 +417,26 @@ TEST_F(WindowFeedbackTest, FocusedEntryIsFramed) {
     Write("b.pas", kSource);
     ShowActive();
     TForm1& f = Form();
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(f.FileListBox1),
-                                    static_cast<QAbstractItemView*>(f.DirectoryListBox1)}) {
-        SCOPED_TRACE(view->objectName().toStdString());
-        const QModelIndex current = view->currentIndex();
-        ASSERT_TRUE(current.isValid());
-        const QRect rect = view->visualRect(current);
-        const auto pixel = [&] { return view->viewport()->grab().toImage().pixelColor(rect.center().x(), rect.top()); };
+    struct Case {
+        QAbstractItemView* view;
+        int moveDown;  // rows the keyboard moves without selecting
+        bool selected;
+    };
+    const Case cases[] = {{f.FileListBox1, 0, true}, {f.FileListBox1, 1, false}, {f.DirectoryListBox1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view->objectName().toStdString() + " " + std::to_string(c.moveDown));
+        QModelIndex current = c.view->currentIndex();
+        for (int i = 0; i < c.moveDown; ++i) current = c.view->model()->index(current.row() + 1, 0);
+        c.view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        ASSERT_EQ(c.view->selectionModel()->isSelected(current), c.selected);
+        const QRect rect = c.view->visualRect(current);
+        const int top = rect.top() + (c.selected ? 1 : 0);  // a selected row's frame stands inside it
+        const auto pixel = [&] { return c.view->viewport()->grab().toImage().pixelColor(rect.center().x(), top); };
         f.ParseHtmlBtn->setFocus();
         const QColor unfocused = pixel();
-        view->setFocus();
-        ASSERT_TRUE(view->hasFocus());
-        const bool selected = view->selectionModel()->isSelected(current);
-        const QColor frame = view->palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+        c.view->setFocus();
+        ASSERT_TRUE(c.view->hasFocus());
+        const QColor frame = c.view->palette().color(c.selected ? QPalette::HighlightedText : QPalette::Text);
         EXPECT_EQ(pixel(), frame);
         EXPECT_NE(unfocused, frame);
     }
