@@ -1,6 +1,7 @@
 // What the window tells and lets the user do around a run: the opener's failure, stopping a run over
 // files that are not text, the minimum size, a list that follows its directory, the keyboard, the busy
-// cursor, the preview's title, the toolkit's Dutch texts and long names in dialogs.
+// cursor, the preview's title, the toolkit's Dutch texts and long names in dialogs. Waits use
+// QTest::qWaitFor and a GoogleTest check, since Qt's QTRY macros do not fail a GoogleTest.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -41,6 +42,8 @@ using test::DialogRecorder;
 
 constexpr char kSource[] = "unit A;\r\ninterface\r\nend.\r\n";
 constexpr char kNotText[] = "\a";
+// The window reads a changed directory within a quarter of a second; the rest is slack for slow builds.
+constexpr int kListFollowsMs = 2000;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -142,13 +145,13 @@ TEST_F(WindowFeedbackTest, HtmlRunReportsAnOpenerThatFails) {
         DialogRecorder dialogs;
         Form().ParseHtmlBtn->click();
         if (c.status >= 0) {
-            QTRY_VERIFY(OpenerPid() != 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OpenerPid() != 0; }));
             EXPECT_EQ(ReadAll(root_ / "args"), document.toStdString() + "\n");
             // Reaped once it ended: not even a zombie answers.
-            QTRY_VERIFY(::kill(OpenerPid(), 0) != 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(OpenerPid(), 0) != 0; }));
         }
         if (c.reported) {
-            QTRY_COMPARE(dialogs.dialogs.size(), 1u);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.dialogs.empty(); }));
             EXPECT_EQ(dialogs.dialogs[0].title, QStringLiteral("Informatie"));
             EXPECT_EQ(dialogs.dialogs[0].text, QLatin1Char('"') + document +
                                                    QStringLiteral("\"\nis geschreven, maar kon niet worden geopend."));
@@ -166,13 +169,13 @@ TEST_F(WindowFeedbackTest, OpenerThatStaysIsNotWaitedForNorKilledWithTheWindow) 
     FakeOpener(0, 2);
     DialogRecorder dialogs;
     Form().ParseHtmlBtn->click();  // returns while the opener runs
-    QTRY_VERIFY(OpenerPid() != 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenerPid() != 0; }));
     const pid_t pid = OpenerPid();
     EXPECT_EQ(::kill(pid, 0), 0);
     form_.reset();
     QTest::qWait(200);
     EXPECT_EQ(::kill(pid, 0), 0) << "the opener went with the window";
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 5000);  // ended by itself and reaped
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 5000));  // ended by itself and reaped
     EXPECT_TRUE(dialogs.dialogs.empty());
 }
 
@@ -268,7 +271,7 @@ TEST_F(WindowFeedbackTest, MinimumSizeKeepsEveryControlUsable) {
     ShowActive();
     TForm1& f = Form();
     f.resize(50, 40);
-    QTRY_COMPARE(f.size(), f.minimumSize());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.size() == f.minimumSize(); }));
     const int w = f.width(), h = f.height();
     const int column = (w - 31) / 2;
     EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, column, h - 106));
@@ -318,14 +321,18 @@ TEST_F(WindowFeedbackTest, ListFollowsItsDirectory) {
     Write("notes.txt", "not shown by the filter\r\n");
     fs::remove(dir_ / "a.pas");
     fs::rename(dir_ / "b.pas", dir_ / "e.pas");
-    QTRY_COMPARE_WITH_TIMEOUT(Entries(), (QStringList{"0.pas", "c.pas", "d.pas", "e.pas"}), 1000);
+    const QStringList followed{"0.pas", "c.pas", "d.pas", "e.pas"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entries() == followed; }, kListFollowsMs))
+        << Entries().join(' ').toStdString();
     EXPECT_EQ(Selected(), QStringList{"c.pas"});
     EXPECT_EQ(Current(), QStringLiteral("c.pas"));
     EXPECT_TRUE(f.ParseRtfBtn->isEnabled());
 
     // The last selected entry goes: nothing is selected, so the buttons are disabled.
     fs::remove(dir_ / "c.pas");
-    QTRY_COMPARE_WITH_TIMEOUT(Entries(), (QStringList{"0.pas", "d.pas", "e.pas"}), 1000);
+    const QStringList lessFollowed{"0.pas", "d.pas", "e.pas"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entries() == lessFollowed; }, kListFollowsMs))
+        << Entries().join(' ').toStdString();
     EXPECT_TRUE(Selected().isEmpty());
     EXPECT_FALSE(f.ParseRtfBtn->isEnabled());
     EXPECT_FALSE(f.ParseHtmlBtn->isEnabled());
@@ -333,7 +340,7 @@ TEST_F(WindowFeedbackTest, ListFollowsItsDirectory) {
     // A new file selected by the user: the enabling follows the next change.
     selection->select(f.FileListBox1->model()->index(1, 0), QItemSelectionModel::Select);
     Write("f.pas", kSource);
-    QTRY_COMPARE_WITH_TIMEOUT(Entries().size(), 4, 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entries().size() == 4; }, kListFollowsMs));
     EXPECT_EQ(Selected(), QStringList{"d.pas"});
     EXPECT_TRUE(f.ParseRtfBtn->isEnabled());
 }
