@@ -26,12 +26,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "Misc.h"
 #include "application.h"
 #include "dialog_recorder.h"
 #include "nldlg32.h"
+#include "test_support.h"
 #include "uparser.h"
 
 namespace vornikel {
@@ -44,11 +44,6 @@ constexpr char kSource[] = "unit A;\r\ninterface\r\nend.\r\n";
 constexpr char kNotText[] = "\a";
 // The window reads a changed directory within a quarter of a second; the rest is slack for slow builds.
 constexpr int kListFollowsMs = 2000;
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A temporary directory as the current directory, with a bin/ directory for a fake desktop opener first
 // in PATH.
@@ -70,20 +65,20 @@ protected:
         fs::current_path(oldCwd_);
     }
 
-    void Write(const std::string& name, std::string_view bytes) {
-        std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    // An xdg-open that notes its pid and arguments, waits, then exits with `status`.
+    void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
+    // An xdg-open that notes its arguments and pid, waits, then exits with `status`.
     void FakeOpener(int status, int seconds = 0) {
         const fs::path script = root_ / "bin" / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\necho $$ > '" << (root_ / "pid").string() << "'\nprintf '%s\\n' \"$@\" > '"
-                              << (root_ / "args").string() << "'\nsleep " << seconds << "\nexit " << status << "\n";
+        // The arguments first: the pid file says that both are there.
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (root_ / "args").string() << "'\necho $$ > '"
+                              << (root_ / "pid").string() << "'\nsleep " << seconds << "\nexit " << status << "\n";
         fs::permissions(script, fs::perms::owner_all);
         qputenv("PATH", QByteArray::fromStdString((root_ / "bin").string()) + ":" + oldPath_);
     }
     pid_t OpenerPid() {
-        const std::string text = ReadAll(root_ / "pid");
-        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+        std::error_code ec;
+        if (fs::file_size(root_ / "pid", ec) == 0 || ec) return 0;  // not yet started, or still writing
+        return static_cast<pid_t>(std::stol(test::ReadFile(root_ / "pid")));
     }
     TForm1& Form() {
         if (!form_) form_ = std::make_unique<TForm1>();
@@ -146,7 +141,7 @@ TEST_F(WindowFeedbackTest, HtmlRunReportsAnOpenerThatFails) {
         Form().ParseHtmlBtn->click();
         if (c.status >= 0) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return OpenerPid() != 0; }));
-            EXPECT_EQ(ReadAll(root_ / "args"), document.toStdString() + "\n");
+            EXPECT_EQ(test::ReadFile(root_ / "args"), document.toStdString() + "\n");
             // Reaped once it ended: not even a zombie answers.
             EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(OpenerPid(), 0) != 0; }));
         }
@@ -414,7 +409,7 @@ TEST_F(WindowFeedbackTest, PreviewIsReadWithTheKeyboard) {
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), view->toPlainText());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("writeln(299);")));
-    EXPECT_EQ(ReadAll(dir_ / "long.pas"), source) << "the read-only view changed nothing";
+    EXPECT_EQ(test::ReadFile(dir_ / "long.pas"), source) << "the read-only view changed nothing";
 }
 
 // The entry the keyboard is on is framed in the list and in the tree while the view has the focus.
