@@ -7,21 +7,21 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
-#include <QListView>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMetaObject>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QPointer>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
-#include <QThreadPool>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -471,6 +471,7 @@ bool TForm1::ChangeDirectory(const std::string& path) {
 }
 
 void TForm1::ShowFiles(std::vector<std::string> names) {
+    ++listVersion_;
     fileNames_ = std::move(names);
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(fileNames_.size()));
@@ -570,25 +571,22 @@ void TForm1::RefreshInBackground() {
         return;
     }
     // Reading and sorting a large directory is most of a refresh; it happens on a worker thread, so only
-    // showing the result costs the window's thread. A result for a directory or filter no longer shown is
-    // dropped.
+    // showing the result costs the window's thread. A result overtaken by a reading on the window's
+    // thread (another directory or filter, F5, a run) is dropped.
     reading_ = true;
     QThreadPool::globalInstance()->start([form = QPointer<TForm1>(this), dir = directory_, mask = mask_,
-                                          filter = filterIndex_] {
+                                          version = listVersion_] {
         std::optional<std::vector<std::string>> files;
         try {
             files = app::ListFiles(dir, mask);
         } catch (const std::exception&) {  // the directory has gone: shown as empty
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [form, dir, filter, files = std::move(files)]() mutable {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [form, version, files = std::move(files)]() mutable {
             if (!form) return;
             form->reading_ = false;
-            if (form->running_ || dir != form->directory_ || filter != form->filterIndex_) {
-                // Stale: what is shown now is read afresh (the run's end refreshes by itself).
-            } else if (files) {
-                form->ShowRefreshedFiles(std::move(*files));
-            } else {
-                form->ShowRefreshedFiles({});
+            // Otherwise stale: what is shown was read later (and a run's end reads again).
+            if (!form->running_ && version == form->listVersion_) {
+                form->ShowRefreshedFiles(files ? std::move(*files) : std::vector<std::string>());
             }
             if (std::exchange(form->readAgain_, false)) form->RefreshSoon();
         }, Qt::QueuedConnection);
@@ -603,6 +601,7 @@ void TForm1::SelectionButtonsFollow() {
 
 void TForm1::RefreshFileList(bool reportErrors) {
     refreshTimer_.stop();
+    ++listVersion_;
     std::vector<std::string> files;
     try {
         files = app::ListFiles(directory_, mask_);

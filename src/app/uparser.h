@@ -114,6 +114,7 @@ private:
     bool running_ = false;
     bool reading_ = false;    // a background read is under way
     bool readAgain_ = false;  // and the directory changed meanwhile
+    unsigned listVersion_ = 0;  // counts the readings of the list on the window's thread
 };
 
 }  // namespace vornikel
