@@ -6,6 +6,10 @@
 //    the engine, then loaded into the window's preview (read, RTF reader, rich-text document, laid out and
 //    painted). Target 500 ms for the source of about 1 MB.
 // 3. File list: entering a directory of 100,000 files (list filled synchronously). Target 1 s.
+// 4. File list refresh: that directory read again after a file came and went, with a thousand entries
+//    selected, which stay selected; and the part of it that falls to the window's thread when a change
+//    is picked up (the reading is done on a worker thread). Target well under 100 ms for that part: a
+//    directory that changes all the time is read at most four times a second.
 //
 // Runs on the display it finds (use xvfb-run without one), else offscreen.
 #include <fcntl.h>
@@ -157,6 +161,39 @@ void BenchFileList(vornikel::TForm1& form, const fs::path& work) {
     }
     std::printf("file list: %zu entries filled and painted in %.1f ms (median of 3)\n", form.FileNames().size(),
                 Median(times));
+
+    QItemSelectionModel* selection = form.FileListBox1->selectionModel();
+    for (int row = 0; row < 100000; row += 100) {
+        selection->select(form.FileListBox1->model()->index(row, 0), QItemSelectionModel::Select);
+    }
+    std::vector<double> refreshes, shown;
+    for (int i = 0; i < 5; ++i) {
+        std::snprintf(name, sizeof name, "new%d.pas", i);
+        const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        if (i > 0) {
+            std::snprintf(name, sizeof name, "new%d.pas", i - 1);
+            fs::remove(dir / name);
+        }
+        // The whole refresh, as F5 and the end of a run do it.
+        auto start = Clock::now();
+        form.RefreshFileList(false);
+        form.FileListBox1->repaint();
+        QCoreApplication::processEvents();
+        refreshes.push_back(Ms(start, Clock::now()));
+        // The window thread's part of a refresh after a change: the reading is a worker thread's.
+        std::vector<std::string> changed = form.FileNames();
+        changed.erase(changed.begin() + 50000);
+        start = Clock::now();
+        form.ShowRefreshedFiles(std::move(changed));
+        form.FileListBox1->repaint();
+        QCoreApplication::processEvents();
+        shown.push_back(Ms(start, Clock::now()));
+    }
+    std::printf("file list refresh: %zu entries, %lld kept selected: %.1f ms read and shown, %.1f ms of it on the "
+                "window's thread (median of 5)\n",
+                form.FileNames().size(), static_cast<long long>(selection->selectedRows().size()), Median(refreshes),
+                Median(shown));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_identity.h"
+#include "application.h"
 #include "start_arguments.h"
 #include "uparser.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);  // takes the toolkit's own options, such as -platform, out of argv
     QApplication::setApplicationName(QStringLiteral("Vornikel"));
     vornikel::app::SetApplicationIdentity();
+    vornikel::app::InstallToolkitTranslations();
 
     const CommandLine line = vornikel::app::ParseCommandLine(Arguments(argc, argv));
     if (line.action == CommandLine::Action::UsageError) {

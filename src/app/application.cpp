@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 #include "io_error.h"
 
@@ -15,6 +17,16 @@ QPointer<QWidget>& MainFormPointer() {
     return form;
 }
 }  // namespace
+
+QTranslator* InstallToolkitTranslations() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_nl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
 
 QWidget* MainForm() { return MainFormPointer().data(); }
 void SetMainForm(QWidget* form) { MainFormPointer() = form; }

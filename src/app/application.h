@@ -6,9 +6,15 @@
 
 #include <QString>
 
+class QTranslator;
 class QWidget;
 
 namespace vornikel::app {
+
+// Puts the toolkit's own texts (context menus and the like) into Dutch, whatever the system's language,
+// from the toolkit's installed translations. Where they are missing those texts stay English (nullptr).
+// The translator belongs to the application object.
+QTranslator* InstallToolkitTranslations();
 
 // The main window, or nullptr before it exists and after it is gone.
 QWidget* MainForm();

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "application.h"
@@ -86,6 +89,60 @@ QString LineBreaks(QString msg) {
     return msg;
 }
 
+QRect ScreenRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+// The message, wrapped at spaces and, where one word is longer than a line (a long file name), inside
+// the word, so that nothing is cut off. QLabel's own word wrap never breaks a word.
+class MessageLabel : public QLabel {
+public:
+    MessageLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);  // a file name in the message is never read as markup
+    }
+
+    QSize sizeHint() const override {
+        const QRect screen = ScreenRect();
+        // Lines no longer than reads well; a message that would then grow taller than most of the screen
+        // takes the screen's width instead.
+        int width = std::min(Layout(QWIDGETSIZE_MAX, nullptr).width(), std::min(480, screen.width() / 2));
+        QSize size = Layout(width, nullptr);
+        if (size.height() > screen.height() * 3 / 4) size = Layout(screen.width() * 3 / 4, nullptr);
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        Layout(contentsRect().width(), &painter);
+    }
+
+private:
+    // Lays the text out `width` pixels wide, painting it when given a painter; the size it takes.
+    QSize Layout(int width, QPainter* painter) const {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qreal y = 0, widest = 0;
+        for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            layout.endLayout();
+            if (painter) layout.draw(painter, QPointF(0, 0));
+        }
+        return {static_cast<int>(std::ceil(widest)), static_cast<int>(std::ceil(y))};
+    }
+};
+
 class MessageDialog : public QDialog {
 public:
     using QDialog::QDialog;
@@ -93,11 +150,6 @@ public:
 
     void reject() override { done(cancelResult); }
 };
-
-QRect ScreenRect() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
 
 int Run(std::unique_ptr<QDialog> dialog) {
     dialog->exec();
@@ -158,9 +210,8 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
         image->setAlignment(Qt::AlignTop);
         body->addWidget(image);
     }
-    auto* text = new QLabel(LineBreaks(msg), dialog.get());
+    auto* text = new MessageLabel(LineBreaks(msg), dialog.get());
     text->setObjectName(QStringLiteral("Message"));
-    text->setTextFormat(Qt::PlainText);  // a file name in the message is never read as markup
     body->addWidget(text, 1);
 
     // All buttons as wide as the widest English caption, at least 75 pixels.
@@ -192,7 +243,12 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
     };
     if (QPushButton* def = find("OK") ? find("OK") : find("Yes")) def->setDefault(true);
     else if (!row.empty()) row.front()->setDefault(true);
-    dialog->cancelResult = find("Cancel") ? mrCancel : find("No") ? mrNo : find("OK") ? mrOk : mrCancel;
+    // Where Abort stands beside OK, Escape is the way out of what the dialog interrupts.
+    dialog->cancelResult = find("Cancel") ? mrCancel
+                           : find("No")   ? mrNo
+                           : find("Abort") ? mrAbort
+                           : find("OK")   ? mrOk
+                                          : mrCancel;
 
     auto* layout = new QVBoxLayout(dialog.get());
     layout->addLayout(body);

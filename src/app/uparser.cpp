@@ -2,25 +2,35 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMetaObject>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "Misc.h"
 #include "application.h"
@@ -33,6 +43,14 @@ namespace vornikel {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+
+// How long changes of the shown directory are gathered before the list is read again: soon enough to
+// look immediate, rare enough that a directory changing all the time costs little.
+constexpr int kRefreshDelayMs = 250;
+
+// Below these the controls would overlap or become too small to use.
+constexpr int kMinColumnWidth = 150;
+constexpr int kMinListHeight = 100;
 
 struct Filter {
     const char* description;
@@ -52,6 +70,21 @@ public:
     FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+    // The entry the keyboard is on, framed whenever the view has the focus: not every style draws it, and
+    // some only after a Tab.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!(option.state & QStyle::State_HasFocus)) return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1));
+        painter->setBrush(Qt::NoBrush);
+        // On a selected row the frame stands one pixel inside, so that it does not meet the white around it.
+        const int inset = selected ? 1 : 0;
+        painter->drawRect(option.rect.adjusted(inset, inset, -1 - inset, -1 - inset));
+        painter->restore();
     }
 
 private:
@@ -84,8 +117,47 @@ bool IsWithin(const std::string& dir, const std::string& root) {
     return dir.compare(0, root.size(), root) == 0 && (dir.size() == root.size() || dir[root.size()] == '/');
 }
 
+// Return and Enter press a focused button, as Space does.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// The busy cursor for the length of a run. A dialog of the run takes it away while it waits for the user,
+// and it goes at the end, whichever way the run ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    int MessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons) {
+        QApplication::restoreOverrideCursor();
+        busy_ = false;
+        const int result = NlMessageDlg(msg, kind, buttons, 0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy_ = true;
+        return result;
+    }
+
+private:
+    bool busy_ = true;
+};
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new PushButton(caption, parent);
     button->setObjectName(name);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(16);
@@ -112,6 +184,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     CreateControls();
 
+    watcher_ = new QFileSystemWatcher(this);
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(kRefreshDelayMs);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { RefreshSoon(); });
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] { RefreshInBackground(); });
+
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     FillDrives();
@@ -135,6 +213,9 @@ void TForm1::CreateControls() {
     RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Read-only, yet read with the keyboard: cursor keys, pages, select all and copy.
+    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    RichEdit1->setFocusPolicy(Qt::StrongFocus);
 
     DriveComboBox1 = new QComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
@@ -183,6 +264,20 @@ void TForm1::CreateControls() {
     QWidget::setTabOrder(FileListBox1, CloseBtn);
     QWidget::setTabOrder(CloseBtn, FilterComboBox1);
     QWidget::setTabOrder(FilterComboBox1, ParseHtmlBtn);
+
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey, &QShortcut::activated, this, [this] { app::RunHandler([this] { RefreshFileList(true); }); });
+    closeKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    closeKey_->setEnabled(false);  // only in preview mode
+    connect(closeKey_, &QShortcut::activated, CloseBtn, &QPushButton::click);
+
+    // Each column as wide as a usable selector and the buttons as wide as their captions; the lists a few
+    // rows tall under the margins, selectors and buttons that the resize arithmetic puts around them.
+    int buttonWidth = 0;
+    for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn}) buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    setMinimumSize(std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
+                   8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 +
+                       ParseHtmlBtn->height() + 8);
 
     connect(ParseRtfBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseRtfBtnClick(); }); });
     connect(ParseHtmlBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseHtmlBtnClick(); }); });
@@ -248,9 +343,7 @@ void TForm1::DirectoryListBox1Change() {
     const QModelIndex first = fileModel_->index(0);
     // Adds the first entry to whatever is selected: after a refill nothing is.
     selection->setCurrentIndex(first, first.isValid() ? QItemSelectionModel::Select : QItemSelectionModel::NoUpdate);
-    const bool any = selection->hasSelection();
-    ParseRtfBtn->setEnabled(any);
-    ParseHtmlBtn->setEnabled(any);
+    SelectionButtonsFollow();
 }
 
 void TForm1::CloseBtnClick() { SetPreviewMode(false); }
@@ -262,6 +355,14 @@ void TForm1::SetPreviewMode(bool preview) {
                        static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(DirectoryListBox1),
                        static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(FilterComboBox1)}) {
         w->setVisible(!preview);
+    }
+    closeKey_->setEnabled(preview);
+    // The keyboard goes where there is something to read or to choose.
+    if (preview) {
+        RichEdit1->setFocus();
+    } else {
+        setWindowTitle(QStringLiteral("Vornikel"));
+        FileListBox1->setFocus();
     }
 }
 
@@ -276,8 +377,21 @@ void TForm1::ParseHtmlBtnClick() {
 }
 
 void TForm1::Parse() {
-    // The selected entries in list order. Nothing can change the list during the run (its dialogs are
-    // modal), so taking them once is the same as looking at each entry as the run reaches it.
+    BusyCursor busy;
+    // The directory's changes wait until the run has ended, then its documents are listed.
+    running_ = true;
+    struct RunEnd {
+        TForm1* form;
+        ~RunEnd() {
+            form->running_ = false;
+            try {
+                form->RefreshFileList(false);
+            } catch (...) {  // NOLINT(bugprone-empty-catch): the next change or F5 refreshes
+            }
+        }
+    } runEnd{this};
+
+    // The selected entries in list order, taken once: the list is not refreshed while the run goes on.
     QModelIndexList rows = FileListBox1->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<std::string> selected;
@@ -287,10 +401,15 @@ void TForm1::Parse() {
     }
 
     std::string outputName;
-    for (const std::string& name : selected) {
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const std::string& name = selected[i];
         if (!IsAsciiFile(name)) {
-            NlMessageDlg(QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."),
-                         TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+            // While more entries follow, the user can stop here rather than answer one dialog per file.
+            const bool more = i + 1 < selected.size();
+            const int answer = busy.MessageDlg(
+                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."), TMsgDlgType::mtError,
+                more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK});
+            if (answer == mrAbort) break;
             continue;
         }
         outputName = OutputNameFor(name, RtfOutput);
@@ -300,18 +419,23 @@ void TForm1::Parse() {
 
     std::error_code ec;
     if (outputName.empty() || !std::filesystem::exists(outputName, ec)) {
-        NlMessageDlg(QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."),
-                     TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+        busy.MessageDlg(QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."),
+                        TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return;
     }
     if (selected.size() > 1) {
-        NlMessageDlg(QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"),
-                     TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+        busy.MessageDlg(QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"),
+                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     }
     if (RtfOutput) {
         ShowPreview(outputName);
     } else {
-        ShellOpen(outputName);  // whether the desktop managed is not looked at
+        // The opener is not waited for (it may last as long as the browser); if it fails, that is said
+        // later, so that the user does not take the silence for success.
+        ShellOpen(outputName, [](const QString& path) {
+            NlMessageDlg(QStringLiteral("\"") + path + QStringLiteral("\"\ris geschreven, maar kon niet worden geopend."),
+                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+        });
     }
 }
 
@@ -324,6 +448,7 @@ void TForm1::ShowPreview(const std::string& documentName) {
     RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
     delete old;
     SetPreviewMode(true);
+    setWindowTitle(QStringLiteral("Vornikel - ") + Decoded(std::filesystem::path(documentName).filename().string()));
 }
 
 bool TForm1::ChangeDirectory(const std::string& path) {
@@ -339,6 +464,7 @@ bool TForm1::ChangeDirectory(const std::string& path) {
         return false;
     }
     directory_ = dir;
+    WatchDirectory();
     ShowFiles(std::move(files));
     ShowDirectoryTree(dir, subdirs);
     SelectDriveOf(dir);
@@ -346,6 +472,7 @@ bool TForm1::ChangeDirectory(const std::string& path) {
 }
 
 void TForm1::ShowFiles(std::vector<std::string> names) {
+    ++listVersion_;
     fileNames_ = std::move(names);
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(fileNames_.size()));
@@ -424,6 +551,112 @@ void TForm1::FilterChosen(int index) {
         FillFileList();
     }
     DirectoryListBox1Change();
+}
+
+void TForm1::WatchDirectory() {
+    const QStringList watched = watcher_->directories();
+    if (!watched.isEmpty()) watcher_->removePaths(watched);
+    // Without a watch (the system's limit reached) the list still refreshes on F5 and after each run.
+    watcher_->addPath(Decoded(directory_));
+}
+
+void TForm1::RefreshSoon() {
+    // Not restarted by later changes: a directory that never rests is still read at this pace.
+    if (!refreshTimer_.isActive()) refreshTimer_.start();
+}
+
+void TForm1::RefreshInBackground() {
+    if (running_) return;  // the run's end refreshes
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    // Reading and sorting a large directory is most of a refresh; it happens on a worker thread, so only
+    // showing the result costs the window's thread. A result overtaken by a reading on the window's
+    // thread (another directory or filter, F5, a run) is dropped.
+    reading_ = true;
+    QThreadPool::globalInstance()->start([form = QPointer<TForm1>(this), dir = directory_, mask = mask_,
+                                          version = listVersion_] {
+        std::optional<std::vector<std::string>> files;
+        try {
+            files = app::ListFiles(dir, mask);
+        } catch (const std::exception&) {  // the directory has gone: shown as empty
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [form, version, files = std::move(files)]() mutable {
+            if (!form) return;
+            form->reading_ = false;
+            // Otherwise stale: what is shown was read later (and a run's end reads again).
+            if (!form->running_ && version == form->listVersion_) {
+                form->ShowRefreshedFiles(files ? std::move(*files) : std::vector<std::string>());
+            }
+            if (std::exchange(form->readAgain_, false)) form->RefreshSoon();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::SelectionButtonsFollow() {
+    const bool any = FileListBox1->selectionModel()->hasSelection();
+    ParseRtfBtn->setEnabled(any);
+    ParseHtmlBtn->setEnabled(any);
+}
+
+void TForm1::RefreshFileList(bool reportErrors) {
+    refreshTimer_.stop();
+    ++listVersion_;
+    std::vector<std::string> files;
+    try {
+        files = app::ListFiles(directory_, mask_);
+    } catch (const IoError& e) {
+        ShowRefreshedFiles({});
+        if (reportErrors) app::ShowError(app::ErrorText(e));
+        return;
+    }
+    ShowRefreshedFiles(std::move(files));
+}
+
+void TForm1::ShowRefreshedFiles(std::vector<std::string> files) {
+    if (files == fileNames_) return;
+
+    // Both lists are sorted by name, so one walk finds the entries that remain and their new rows.
+    QItemSelectionModel* selection = FileListBox1->selectionModel();
+    std::vector<bool> wasSelected(fileNames_.size());
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) wasSelected[static_cast<std::size_t>(row)] = true;
+    }
+    const int oldCurrent = selection->currentIndex().row();
+    std::vector<int> selectedRows;
+    int current = -1;
+    // An entry that remains keeps its decoded text, so only new names cost a conversion.
+    const QStringList oldEntries = fileModel_->stringList();
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(files.size()));
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        while (i < fileNames_.size() && app::NameLess(fileNames_[i], files[j])) ++i;
+        if (i < fileNames_.size() && fileNames_[i] == files[j]) {
+            entries.push_back(oldEntries[static_cast<qsizetype>(i)]);
+            if (wasSelected[i]) selectedRows.push_back(static_cast<int>(j));
+            if (static_cast<int>(i) == oldCurrent) current = static_cast<int>(j);
+            ++i;
+        } else {
+            entries.push_back(Decoded(files[j]));
+        }
+    }
+
+    const int scrolled = FileListBox1->verticalScrollBar()->value();
+    fileNames_ = std::move(files);
+    fileModel_->setStringList(entries);
+    QItemSelection kept;
+    for (std::size_t k = 0; k < selectedRows.size();) {
+        std::size_t end = k;
+        while (end + 1 < selectedRows.size() && selectedRows[end + 1] == selectedRows[end] + 1) ++end;
+        kept.select(fileModel_->index(selectedRows[k]), fileModel_->index(selectedRows[end]));
+        k = end + 1;
+    }
+    selection->select(kept, QItemSelectionModel::Select);
+    if (current >= 0) selection->setCurrentIndex(fileModel_->index(current), QItemSelectionModel::NoUpdate);
+    FileListBox1->verticalScrollBar()->setValue(scrolled);  // the view stays where the user left it
+    SelectionButtonsFollow();
 }
 
 void TForm1::FillFileList() {

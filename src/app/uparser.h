@@ -12,6 +12,7 @@
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -22,8 +23,10 @@
 #include "parser_engine.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QListView;
 class QPushButton;
+class QShortcut;
 class QStringListModel;
 class QTextDocument;
 class QTextEdit;
@@ -71,6 +74,13 @@ public:
     // Selects the entries named `names` (files of the shown directory) in place of the selection, under
     // the first filter that lists all of them, and enables the buttons; for files given at start.
     void SelectFiles(const std::vector<std::string>& names);
+    // Reads the shown directory again. The entries that remain keep their selection and the current one
+    // stays current; the conversion buttons follow the selection. A directory that has gone empties the
+    // list, and is reported when `reportErrors`. The list follows its directory by itself (a change is
+    // picked up within a second); F5 calls this at once.
+    void RefreshFileList(bool reportErrors);
+    // Shows `files`, a fresh reading of the shown directory sorted as the list is, as RefreshFileList does.
+    void ShowRefreshedFiles(std::vector<std::string> files);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,6 +89,10 @@ private:
     void CreateControls();
     void FillDrives();
     void FillFileList();
+    void WatchDirectory();
+    void RefreshSoon();
+    void RefreshInBackground();
+    void SelectionButtonsFollow();
     void ShowFiles(std::vector<std::string> names);
     void ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs);
     void SetPreviewMode(bool preview);
@@ -95,6 +109,15 @@ private:
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;
+    // Changes of the shown directory, taken together: one refresh at most every kRefreshDelayMs, however
+    // busy the directory is, read on a worker thread. None during a run; the run's end refreshes.
+    QFileSystemWatcher* watcher_;
+    QTimer refreshTimer_;
+    QShortcut* closeKey_;
+    bool running_ = false;
+    bool reading_ = false;    // a background read is under way
+    bool readAgain_ = false;  // and the directory changed meanwhile
+    unsigned listVersion_ = 0;  // counts the readings of the list on the window's thread
 };
 
 }  // namespace vornikel

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace vornikel::test {
 
@@ -18,6 +19,7 @@ void DialogRecorder::Poll() {
     ShownDialog shown;
     shown.title = modal->windowTitle();
     shown.objectName = modal->objectName();
+    shown.busyCursor = QApplication::overrideCursor() != nullptr;
     QPushButton* press = nullptr;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         shown.text = box->text();
@@ -33,6 +35,11 @@ void DialogRecorder::Poll() {
     }
     dialogs.push_back(shown);
     if (whileShown) whileShown();
+    if (answer_ == QStringLiteral("Escape")) {
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        if (QApplication::activeModalWidget() != modal) return;
+        // The key did nothing: answer as by default, so that the test goes on and shows it.
+    }
     if (press) press->click();
     else modal->close();
 }

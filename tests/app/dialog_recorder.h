@@ -17,11 +17,13 @@ struct ShownDialog {
     QStringList buttons;  // captions, in the row's order
     bool errorIcon = false;  // the top-level error box's critical icon
     QString objectName;
+    bool busyCursor = false;  // an override cursor was set while the dialog waited
 };
 
 class DialogRecorder : public QObject {
 public:
-    // `answer`: the objectName of the button to press in our dialogs ("OK" when empty, else the first).
+    // `answer`: the objectName of the button to press in our dialogs ("OK" when empty, else the first), or
+    // "Escape" for that key.
     explicit DialogRecorder(QString answer = {});
 
     std::vector<ShownDialog> dialogs;
