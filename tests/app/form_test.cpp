@@ -174,7 +174,8 @@ TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.resize(700, 500);
-    QTRY_COMPARE(f.ParseHtmlBtn->y(), 500 - 25 - 8);
+    // qWaitFor with a GoogleTest check: Qt's QTRY macros would not fail a GoogleTest.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.ParseHtmlBtn->y() == 500 - 25 - 8; })) << f.ParseHtmlBtn->y();
     EXPECT_EQ(f.ParseHtmlBtn->width(), (700 - 31) / 2 * 2 + 15);
 }
 
