@@ -2,11 +2,15 @@
 // centring over the main window is on from the start (nldlg32.cpp). Files or a directory named on the
 // command line are opened in the window (start_arguments.h).
 #include <QApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_identity.h"
@@ -22,6 +26,35 @@ int Answer(const std::string& text, std::FILE* stream, int status) {
     std::fputs(text.c_str(), stream);
     return std::fflush(stream) == 0 ? status : 2;
 }
+
+// Calls `then` once, when `window` is first exposed: by then the window manager has placed it, so a
+// dialog centred over it lands over it rather than over where it stood before (the screen's corner).
+// A platform that never reports the exposure gets it after a second and a half.
+class WhenExposed : public QObject {
+public:
+    WhenExposed(QWidget& window, std::function<void()> then) : then_(std::move(then)) {
+        window.windowHandle()->installEventFilter(this);
+        QTimer::singleShot(1500, this, [this] { Fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            // After the exposure itself has been handled and painted.
+            QTimer::singleShot(0, this, [this] { Fire(); });
+        }
+        return false;
+    }
+
+private:
+    void Fire() {
+        if (!then_) return;
+        auto then = std::move(then_);
+        then_ = nullptr;
+        then();
+    }
+    std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -47,6 +80,6 @@ int main(int argc, char* argv[]) {
     vornikel::app::OpenStartFiles(Form1, files);
     Form1.show();
     // Once the window is there to carry the message.
-    QMetaObject::invokeMethod(&Form1, [&files] { vornikel::app::ReportRefused(files); }, Qt::QueuedConnection);
+    WhenExposed report(Form1, [&files] { vornikel::app::ReportRefused(files); });
     return QApplication::exec();
 }
