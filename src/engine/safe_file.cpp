@@ -52,18 +52,19 @@ FdWriter::FdWriter(int fd, std::string label) : fd_(fd), label_(std::move(label)
     buffer_.Grow(0, kFlushAt + (kFlushAt >> 2));
 }
 
-void FdWriter::Flush() {
-    const char* p = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
+void WriteAll(int fd, std::string_view bytes, const std::string& label) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw IoError(label_, errno);
+            throw IoError(label, errno);
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+void FdWriter::Flush() {
+    WriteAll(fd_, buffer_.View(), label_);
     buffer_.clear();
 }
 

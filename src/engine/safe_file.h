@@ -11,6 +11,9 @@
 
 namespace vornikel {
 
+// Writes all of `bytes` to `fd`, a piece at a time if need be; throws IoError naming `label` on failure.
+void WriteAll(int fd, std::string_view bytes, const std::string& label);
+
 // Buffered writing to a file descriptor; throws IoError (naming `label`) when a write fails.
 class FdWriter {
 public:

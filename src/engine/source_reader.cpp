@@ -16,6 +16,7 @@
 #endif
 
 #include "io_error.h"
+#include "safe_file.h"
 #include "text_test.h"
 #include "utf8.h"
 
@@ -178,15 +179,6 @@ private:
 // The bytes before the first byte 26, which ends the source.
 std::string_view UpToEndMark(std::string_view bytes) noexcept {
     return bytes.substr(0, bytes.find(static_cast<char>(kEndOfText)));
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& label) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw IoError(label, errno);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 std::string TemporaryDirectory() {
