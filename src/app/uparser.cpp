@@ -117,6 +117,19 @@ bool IsWithin(const std::string& dir, const std::string& root) {
     return dir.compare(0, root.size(), root) == 0 && (dir.size() == root.size() || dir[root.size()] == '/');
 }
 
+// The rows (ascending) as a selection of runs of neighbouring rows: one range per run rather than per
+// row, which keeps selecting thousands of entries cheap.
+QItemSelection RowRuns(const QAbstractItemModel& model, const std::vector<int>& rows) {
+    QItemSelection runs;
+    for (std::size_t k = 0; k < rows.size();) {
+        std::size_t end = k;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1) ++end;
+        runs.select(model.index(rows[k], 0), model.index(rows[end], 0));
+        k = end + 1;
+    }
+    return runs;
+}
+
 // Return and Enter press a focused button, as Space does.
 class PushButton : public QPushButton {
 public:
@@ -646,14 +659,7 @@ void TForm1::ShowRefreshedFiles(std::vector<std::string> files) {
     const int scrolled = FileListBox1->verticalScrollBar()->value();
     fileNames_ = std::move(files);
     fileModel_->setStringList(entries);
-    QItemSelection kept;
-    for (std::size_t k = 0; k < selectedRows.size();) {
-        std::size_t end = k;
-        while (end + 1 < selectedRows.size() && selectedRows[end + 1] == selectedRows[end] + 1) ++end;
-        kept.select(fileModel_->index(selectedRows[k]), fileModel_->index(selectedRows[end]));
-        k = end + 1;
-    }
-    selection->select(kept, QItemSelectionModel::Select);
+    selection->select(RowRuns(*fileModel_, selectedRows), QItemSelectionModel::Select);
     if (current >= 0) selection->setCurrentIndex(fileModel_->index(current), QItemSelectionModel::NoUpdate);
     FileListBox1->verticalScrollBar()->setValue(scrolled);  // the view stays where the user left it
     SelectionButtonsFollow();
@@ -684,26 +690,18 @@ void TForm1::SelectFiles(const std::vector<std::string>& names) {
     FilterComboBox1->setCurrentIndex(index);
     FilterChosen(index);
 
-    // One pass over the list, in runs of neighbouring rows: a file manager may hand over thousands.
+    // One pass over the list: a file manager may hand over thousands.
     const std::unordered_set<std::string> wanted(names.begin(), names.end());
-    QItemSelection rows;
-    int first = -1;
+    std::vector<int> rows;
     for (int row = 0; row < static_cast<int>(fileNames_.size()); ++row) {
-        if (!wanted.count(fileNames_[row])) continue;
-        if (first < 0) first = row;
-        if (!rows.isEmpty() && rows.last().bottom() == row - 1) {
-            rows.last() = QItemSelectionRange(rows.last().topLeft(), fileModel_->index(row));
-        } else {
-            rows.select(fileModel_->index(row), fileModel_->index(row));
-        }
+        if (wanted.count(fileNames_[row])) rows.push_back(row);
     }
-    if (first < 0) return;  // none listed after all: the first entry stays selected
+    if (rows.empty()) return;  // none listed after all: the first entry stays selected
     QItemSelectionModel* selection = FileListBox1->selectionModel();
-    selection->select(rows, QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(fileModel_->index(first), QItemSelectionModel::NoUpdate);
-    FileListBox1->scrollTo(fileModel_->index(first));
-    ParseRtfBtn->setEnabled(true);
-    ParseHtmlBtn->setEnabled(true);
+    selection->select(RowRuns(*fileModel_, rows), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(fileModel_->index(rows.front()), QItemSelectionModel::NoUpdate);
+    FileListBox1->scrollTo(fileModel_->index(rows.front()));
+    SelectionButtonsFollow();
 }
 
 }  // namespace vornikel
