@@ -33,11 +33,14 @@ protected:
     }
     std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
     // The names in the directory, sorted.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+    std::vector<std::string> Names() const { return test::Names(dir_.Path()); }
+    // A usage error: status 2, the message and the usage line on standard error, nothing on standard
+    // output.
+    static void ExpectUsageError(const CliResult& r, std::string_view message) {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Gebruik: vornikel-cli --rtf|--html"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 
     TempDir dir_;

@@ -44,11 +44,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliResult r = Run(c.args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Gebruik: vornikel-cli --rtf|--html"), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "");
+        ExpectUsageError(Run(c.args), c.message);
     }
     EXPECT_FALSE(Exists("a.pas.htm"));
     EXPECT_FALSE(Exists("a.pas.rtf"));

@@ -224,11 +224,7 @@ TEST_F(FilterTest, OutputUsageErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliResult r = Run(c.args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Gebruik: vornikel-cli"), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "");
+        ExpectUsageError(Run(c.args), c.message);
     }
     EXPECT_EQ(Read("a.pas"), kUnit);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.pas", "b.pas", "d"}));

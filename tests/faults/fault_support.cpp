@@ -5,13 +5,6 @@
 
 namespace vornikel::faults {
 
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> HiddenFiles(const fs::path& root) {
     std::vector<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {

@@ -16,12 +16,11 @@ using test::CliOptions;
 using test::CliProcess;
 using test::CliResult;
 using test::GiveToNobody;
+using test::Names;
 using test::NotText;
 using test::RunAsNobody;
 using test::RunCli;
 
-// The names in a directory (not recursive), sorted.
-std::vector<std::string> Names(const fs::path& dir);
 // Hidden files anywhere under `root`: the tests create none, so these are temporary documents left
 // behind.
 std::vector<std::string> HiddenFiles(const fs::path& root);

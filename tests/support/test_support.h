@@ -24,6 +24,8 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// The names in a directory (not recursive), sorted.
+std::vector<std::string> Names(const std::filesystem::path& dir);
 
 // Strips tags and undoes the three entities of an HTML document's <pre><code> block: what the reader
 // of the page sees as text, one string per line. Throws std::runtime_error when the block holds any
