@@ -61,6 +61,7 @@ constexpr Filter kFilters[] = {
     {"Delphi units en projects (*.pas; *.dpr)", "*.pas;*.dpr"},
     {"Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "*.pas;*.dpr;*.dfm"},
     {"Text bestanden (*.txt)", "*.txt"},
+    {"Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)", kPascalSourcesMask},
     {"Alle bestanden (*.*)", "*.*"},
 };
 

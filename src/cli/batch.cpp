@@ -1,10 +1,14 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -28,7 +32,7 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, bool rtf
     std::unordered_set<std::string> sources;
     std::unordered_set<std::string> documents;
     for (std::size_t i = 0; i < work.size(); ++i) {
-        if (!work[i].failure.empty()) continue;
+        if (!work[i].Convertible()) continue;
         std::string document = TParserEngine::OutputNameFor(work[i].path, rtf);
         waits[i] = documents.contains(work[i].path) || sources.contains(document);
         sources.insert(work[i].path);
@@ -137,6 +141,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     using Status = Outcome::Status;
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
+        if (!item.notice.empty()) return {Status::Noted, item.notice};
         TParserEngine::Source source{item.path};
         if (item.path == kStandardInput) source.fd = 0;
         TParserEngine::Destination destination{DocumentName(item, engine.RtfOutput)};
@@ -144,9 +149,21 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, engine.RtfOutput)); });
-    } catch (const std::exception& e) {
+        return Failure(item.path,
+                       [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, engine.RtfOutput)); });
+    } catch (const std::bad_alloc&) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, SystemReason(ENOMEM)); });
+    } catch (const std::length_error&) {
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, SystemReason(ENOMEM)); });
+    } catch (const std::system_error& e) {
+        // Its own text for an errno value is the C library's English one.
+        const bool errnoValue =
+            e.code().category() == std::generic_category() || e.code().category() == std::system_category();
+        return Failure(item.path, [&] {
+            return ConversionFailedMessage(item.path, errnoValue ? SystemReason(e.code().value()) : e.what());
+        });
+    } catch (const std::exception& e) {
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
     } catch (...) {
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, "onbekende fout"); });

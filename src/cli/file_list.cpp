@@ -60,9 +60,10 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive) {
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const std::string& mask, bool recursive) {
     std::vector<WorkItem> work;
-    Walker walker(mask, recursive, work);
+    const FileMask fileMask(mask);
+    Walker walker(fileMask, recursive, work);
     for (const auto& path : paths) {
         struct stat st {};
         if (path == kStandardInput) {
@@ -70,7 +71,10 @@ std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const F
         } else if (::stat(path.c_str(), &st) != 0) {
             work.push_back({path, CannotReadMessage(path, SystemReason(errno))});
         } else if (S_ISDIR(st.st_mode)) {
+            const std::size_t before = work.size();
             walker.Directory(path);
+            // Neither a file nor a failure: a failure already says why nothing was found.
+            if (work.size() == before) work.push_back({path, {}, {}, NoMatchingFilesMessage(path, mask, recursive)});
         } else {
             // Whatever else it is, the text test decides, as for a file chosen in the window.
             work.push_back({path, {}});

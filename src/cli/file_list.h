@@ -5,8 +5,9 @@
 // into a loop; a PATH given on the command line is followed.
 //
 // A PATH or directory that cannot be read becomes an entry of its own that carries the message, so it
-// is reported in its place among the files and the rest goes on. The PATH "-" is standard input, whose
-// document goes to standard output.
+// is reported in its place among the files and the rest goes on; so does a directory PATH in which no
+// file matches (a mask that misses a kind of source should not pass unnoticed). The PATH "-" is
+// standard input, whose document goes to standard output.
 #pragma once
 
 #include <string>
@@ -24,11 +25,14 @@ inline constexpr std::string_view kStandardOutputName = "standaarduitvoer";
 
 struct WorkItem {
     std::string path;
-    std::string failure;  // when set: nothing to convert, this I/O failure is reported instead
+    std::string failure;      // when set: nothing to convert, this I/O failure is reported instead
     std::string output = {};  // where the document goes instead of beside the source; "-" is standard output
+    std::string notice = {};  // when set: nothing to convert and nothing failed, this is said instead
+
+    bool Convertible() const noexcept { return failure.empty() && notice.empty(); }
 };
 
-std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive);
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const std::string& mask, bool recursive);
 
 // Joins a directory and an entry name without doubling the slash.
 std::string JoinPath(const std::string& dir, const std::string& name);

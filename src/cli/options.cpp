@@ -8,6 +8,8 @@
 #include <string_view>
 #include <thread>
 
+#include "messages.h"
+
 namespace vornikel::cli {
 
 namespace {
@@ -67,7 +69,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             return std::nullopt;
         };
         const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output";
-        if (attached && !takesValue) return Usage("optie " + std::string(name) + " neemt geen waarde");
+        if (attached && !takesValue) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
 
         if (name == "-h" || name == "--help") {
             o.action = Options::Action::Help;
@@ -103,12 +105,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (!v) return Usage("optie " + std::string(name) + " verwacht een aantal");
             const auto jobs = ParseJobs(*v);
             if (!jobs) {
-                return Usage("ongeldig aantal taken \"" + std::string(*v) + "\" (1 tot en met " +
-                             std::to_string(kMaxJobs) + ")");
+                return Usage("ongeldig aantal taken " + QuotedName(*v) + " (1 tot en met " + std::to_string(kMaxJobs) +
+                             ")");
             }
             o.jobs = *jobs;
         } else {
-            return Usage("onbekende optie \"" + std::string(arg) + "\"");
+            return Usage("onbekende optie " + QuotedName(arg));
         }
     }
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "file_mask.h"
+
 namespace vornikel::cli {
 
-inline constexpr const char* kDefaultMask = "*.pas;*.dpr";
+inline constexpr const char* kDefaultMask = kPascalSourcesMask;
 // More workers than this cannot help on any machine we run on; a typo like -j 1000000 is an error.
 inline constexpr unsigned kMaxJobs = 1024;
 
@@ -27,7 +29,7 @@ struct Options {
     // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
     std::string output;
     std::string outputOption;  // the option that set it (-o, --output or --stdout), for messages
-    unsigned jobs = 0;  // 0: one per core
+    unsigned jobs = 0;         // 0: one per core
     std::vector<std::string> paths;
 };
 

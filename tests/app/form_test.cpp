@@ -8,11 +8,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include <cstring>
+#include <cerrno>
+#include <clocale>
 #include <filesystem>
 
 #include "Misc.h"
+#include "application.h"
 #include "dialog_recorder.h"
+#include "io_error.h"
 #include "parser_engine.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -123,7 +126,7 @@ TEST_F(FormTest, DesignControls) {
     for (int i = 0; i < f.FilterComboBox1->count(); ++i) filters << f.FilterComboBox1->itemText(i);
     EXPECT_EQ(filters, (QStringList{"Delphi units en projects (*.pas; *.dpr)",
                                     "Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "Text bestanden (*.txt)",
-                                    "Alle bestanden (*.*)"}));
+                                    "Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)", "Alle bestanden (*.*)"}));
     EXPECT_EQ(f.FilterComboBox1->currentIndex(), 0);
     EXPECT_TRUE(f.RichEdit1->isReadOnly());
     EXPECT_EQ(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
@@ -182,6 +185,7 @@ TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
 TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
     Write("notes.txt", "text\r\n");
     Write("form.dfm", "object F: TF\r\nend\r\n");
+    for (const char* name : {"unit.pp", "prog.lpr", "defs.INC"}) Write(name, kSourceA);
     EXPECT_TRUE(Entries().isEmpty());
     EXPECT_FALSE(ButtonsEnabled());  // nothing matches the first filter
 
@@ -192,7 +196,8 @@ TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
     };
     const Step steps[] = {
         {1, {"form.dfm"}, true},
-        {3, {"form.dfm", "notes.txt"}, true},
+        {4, {"defs.INC", "form.dfm", "notes.txt", "prog.lpr", "unit.pp"}, true},
+        {3, {"defs.INC", "prog.lpr", "unit.pp"}, true},
         {2, {"notes.txt"}, true},
         {0, {}, false},
     };
@@ -269,7 +274,7 @@ TEST_F(FormTest, DirectoryThatCannotBeEnteredIsReported) {
     const auto& box = dialogs_.dialogs[0];
     EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(box.errorIcon);
-    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": " + std::strerror(ENOENT)));
+    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": Bestand of map bestaat niet"));
     // Nothing changed, and the window goes on.
     EXPECT_EQ(Form().Directory(), dir_.string());
     EXPECT_EQ(Entries(), QStringList{"a.pas"});
@@ -291,7 +296,7 @@ TEST_F(FormTest, ShownDirectoryRemoved) {
     EXPECT_EQ(dialogs_.dialogs[1].text, QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."));
 
     // Refilling the list reports the directory and empties the list.
-    ChooseFilter(3);
+    ChooseFilter(4);
     ASSERT_EQ(dialogs_.dialogs.size(), 3u);
     EXPECT_EQ(dialogs_.dialogs[2].title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(Entries().isEmpty());
@@ -409,6 +414,31 @@ TEST_F(FormTest, NothingToShow) {
     }
 }
 
+// The window shows the system's reason in Dutch whatever the user's locale (the toolkit set it from the
+// environment), under the name of the file concerned.
+TEST(WindowErrorText, ReasonsInDutch) {
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "map: Bestand of map bestaat niet"},
+        {EACCES, "map: Toegang geweigerd"},
+        {EISDIR, "map: Is een map"},
+        {ENOSPC, "map: Geen ruimte meer over op apparaat"},
+        {EROFS, "map: Bestandssysteem is alleen-lezen"},
+        {ENAMETOOLONG, "map: Bestandsnaam is te lang"},
+        {ENOPKG, "map: Pakket is niet ge\u00efnstalleerd"},
+        {4095, "map: systeemfout 4095"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(app::ErrorText(IoError("map", c.error)), QString::fromUtf8(c.text));
+    }
+    std::setlocale(LC_ALL, locale.c_str());
+}
+
 TEST_F(FormTest, IoFailureEndsTheRun) {
     for (const char* name : {"a.pas", "b.pas", "c.pas"}) Write(name, kSourceA);
     fs::create_directory(dir_ / "b.pas.rtf");  // no document can take its place (root ignores permissions)
@@ -420,7 +450,7 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
     EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(box.errorIcon);
     EXPECT_EQ(box.buttons.size(), 1);
-    EXPECT_EQ(box.text, QStringLiteral("b.pas.rtf: ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_EQ(box.text, QStringLiteral("b.pas.rtf: Is een map"));
     EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_FALSE(fs::exists(dir_ / "c.pas.rtf"));
     EXPECT_FALSE(InPreview());

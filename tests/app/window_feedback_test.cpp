@@ -343,7 +343,7 @@ TEST_F(WindowFeedbackTest, ListFollowsItsDirectory) {
 TEST_F(WindowFeedbackTest, RunsDocumentsAreListedAndF5RefreshesAtOnce) {
     Write("a.pas", kSource);
     ShowActive();
-    ChooseFilter(3);
+    ChooseFilter(4);  // every file
     ASSERT_EQ(Entries(), QStringList{"a.pas"});
     DialogRecorder dialogs;
     Form().ParseRtfBtn->click();
