@@ -34,6 +34,7 @@
 
 #include "parser_engine.h"
 #include "uparser.h"
+#include "watched_file_list.h"
 
 extern char** environ;
 
@@ -185,7 +186,7 @@ void BenchFileList(vornikel::TForm1& form, const fs::path& work) {
         std::vector<std::string> changed = form.FileNames();
         changed.erase(changed.begin() + 50000);
         start = Clock::now();
-        form.ShowRefreshedFiles(std::move(changed));
+        form.FileList()->ShowRefreshed(std::move(changed));
         form.FileListBox1->repaint();
         QCoreApplication::processEvents();
         shown.push_back(Ms(start, Clock::now()));

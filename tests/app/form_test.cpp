@@ -13,6 +13,7 @@
 
 #include "Misc.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "parser_engine.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -30,12 +31,11 @@ constexpr char kNotText[] = "program C;\a\r\n";
 
 // A temporary directory as the process's current directory, a form showing it, a recorder that answers
 // every dialog, and a desktop that only notes what it was asked to open.
-class FormTest : public ::testing::Test {
+class FormTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        oldCwd_ = fs::current_path();
-        dir_ = fs::canonical(tmp_.Path());
-        fs::current_path(dir_);
+        InTemporaryDirectory::SetUp();
+        dir_ = root_;
         SetShellOpenHandler([this](const QUrl& url) {
             opened_.push_back(url);
             return true;
@@ -44,7 +44,7 @@ protected:
     void TearDown() override {
         form_.reset();
         SetShellOpenHandler({});
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
@@ -95,8 +95,6 @@ protected:
         return Form().ParseRtfBtn->isEnabled();
     }
 
-    test::TempDir tmp_;
-    fs::path oldCwd_;
     fs::path dir_;
     std::vector<QUrl> opened_;
     DialogRecorder dialogs_;
