@@ -62,7 +62,8 @@ constexpr Filter kFilters[] = {
     {"Alle bestanden (*.*)", "*.*"},
 };
 
-// Rows of one fixed height, as designed; also lets the list skip measuring 100,000 rows.
+// Rows of one fixed height, as tight as the list's small font allows; also lets the list skip measuring
+// 100,000 rows.
 class FixedRowDelegate : public QStyledItemDelegate {
 public:
     FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
@@ -239,7 +240,7 @@ void TForm1::CreateControls() {
     ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), this);
     ParseHtmlBtn->setGeometry(8, 424, 529, 25);
 
-    // Tab order of the design.
+    // Tab order: the buttons and the preview first, then the controls that choose files, left to right.
     QWidget::setTabOrder(ParseRtfBtn, RichEdit1);
     QWidget::setTabOrder(RichEdit1, DriveComboBox1);
     QWidget::setTabOrder(DriveComboBox1, DirectoryListBox1);

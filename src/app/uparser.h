@@ -9,6 +9,9 @@
 //   preview.h       an RTF document made into the preview's rich text
 //   application.h   the main window and the top-level error display
 //
+// TForm1 and the given interface's other names (NlMessageDlg, ShellOpen) live in namespace vornikel
+// beside the engine they share it with; the window's own helpers are in vornikel::app.
+//
 // Two modes: selection (lists, selectors and the two conversion buttons) and preview (the rich-text view
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once

@@ -5,6 +5,10 @@
 // The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
 // x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the
 // pieces that loop is built from, besides the byte classes and window copies of byte_classes.h.
+//
+// The readable statement of the rules is the plain model in tests/engine/reference_model_test.cpp, a
+// byte-at-a-time loop that every line of both highlighters is checked against. To change a rule, change
+// the model first, then this fast loop, until both agree again.
 #pragma once
 
 #include <algorithm>

@@ -127,7 +127,7 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_EQ(f.FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
 
-    // Tab order of the design, following the chain from the first control.
+    // The tab order, following the chain from the first control.
     QStringList order;
     QWidget* w = f.ParseRtfBtn;
     for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {

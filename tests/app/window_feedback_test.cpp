@@ -467,7 +467,7 @@ TEST_F(WindowFeedbackTest, LongNamesInDialogsAreWrappedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto dialog = NlCreateDialog(c.msg, QStringLiteral("Fout"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, -1, -1);
+        auto dialog = NlCreateDialog(c.msg, QStringLiteral("Fout"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, -1, -1);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("Message"));
