@@ -34,6 +34,7 @@
 
 #include "parser_engine.h"
 #include "uparser.h"
+#include "watched_file_list.h"
 
 extern char** environ;
 
@@ -114,7 +115,7 @@ fs::path LargestPas(const fs::path& root, std::uintmax_t limit) {
 void BenchPreview(vornikel::TForm1& form, const fs::path& source, const fs::path& work) {
     std::ifstream in(source, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    vornikel::TParserEngine engine(vornikel::OutputFormat::kRtf);
+    vornikel::TParserEngine engine({.format = vornikel::OutputFormat::kRtf});
     const std::string rtf = engine.ConvertText(bytes);
     const fs::path doc = work / (source.filename().string() + ".rtf");
     std::ofstream(doc, std::ios::binary) << rtf;
@@ -185,7 +186,7 @@ void BenchFileList(vornikel::TForm1& form, const fs::path& work) {
         std::vector<std::string> changed = form.FileNames();
         changed.erase(changed.begin() + 50000);
         start = Clock::now();
-        form.ShowRefreshedFiles(std::move(changed));
+        form.FileList()->ShowRefreshed(std::move(changed));
         form.FileListBox1->repaint();
         QCoreApplication::processEvents();
         shown.push_back(Ms(start, Clock::now()));

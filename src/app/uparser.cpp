@@ -34,19 +34,17 @@
 
 #include "Misc.h"
 #include "application.h"
+#include "file_lister.h"
 #include "io_error.h"
 #include "nldlg32.h"
 #include "preview.h"
+#include "watched_file_list.h"
 
 namespace vornikel {
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-
-// How long changes of the shown directory are gathered before the list is read again: soon enough to
-// look immediate, rare enough that a directory changing all the time costs little.
-constexpr int kRefreshDelayMs = 250;
 
 // Below these the controls would overlap or become too small to use.
 constexpr int kMinColumnWidth = 150;
@@ -65,7 +63,8 @@ constexpr Filter kFilters[] = {
     {"Alle bestanden (*.*)", "*.*"},
 };
 
-// Rows of one fixed height, as designed; also lets the list skip measuring 100,000 rows.
+// Rows of one fixed height, as tight as the list's small font allows; also lets the list skip measuring
+// 100,000 rows.
 class FixedRowDelegate : public QStyledItemDelegate {
 public:
     FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
@@ -104,31 +103,9 @@ protected:
 
 QString Decoded(const std::string& name) { return QFile::decodeName(name.c_str()); }
 
-// An absolute, normalised path without a trailing "/" (except the root itself).
-std::string Normalised(const std::string& base, const std::string& path) {
-    std::filesystem::path p(path);
-    if (p.is_relative()) p = std::filesystem::path(base) / p;
-    std::string s = p.lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
-}
-
 bool IsWithin(const std::string& dir, const std::string& root) {
     if (root == "/") return true;
     return dir.compare(0, root.size(), root) == 0 && (dir.size() == root.size() || dir[root.size()] == '/');
-}
-
-// The rows (ascending) as a selection of runs of neighbouring rows: one range per run rather than per
-// row, which keeps selecting thousands of entries cheap.
-QItemSelection RowRuns(const QAbstractItemModel& model, const std::vector<int>& rows) {
-    QItemSelection runs;
-    for (std::size_t k = 0; k < rows.size();) {
-        std::size_t end = k;
-        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1) ++end;
-        runs.select(model.index(rows[k], 0), model.index(rows[end], 0));
-        k = end + 1;
-    }
-    return runs;
 }
 
 // Return and Enter press a focused button, as Space does.
@@ -198,11 +175,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     CreateControls();
 
-    watcher_ = new QFileSystemWatcher(this);
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshDelayMs);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { RefreshSoon(); });
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { RefreshInBackground(); });
+    connect(fileList_, &app::WatchedFileList::refreshed, this, [this] { SelectionButtonsFollow(); });
 
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -246,11 +219,9 @@ void TForm1::CreateControls() {
     DirectoryListBox1->setExpandsOnDoubleClick(false);
     DirectoryListBox1->setItemsExpandable(false);
 
-    fileModel_ = new QStringListModel(this);
     FileListBox1 = new QListView(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(256, 8, 281, 345);
-    FileListBox1->setModel(fileModel_);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox1->setUniformItemSizes(true);
@@ -265,12 +236,12 @@ void TForm1::CreateControls() {
     for (const Filter& f : kFilters) {
         FilterComboBox1->addItem(QString::fromLatin1(f.description), QString::fromLatin1(f.mask));
     }
-    mask_ = FileMask(kFilters[0].mask);
+    fileList_ = new app::WatchedFileList(FileListBox1, FileMask(kFilters[0].mask));
 
     ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), this);
     ParseHtmlBtn->setGeometry(8, 424, 529, 25);
 
-    // Tab order of the design.
+    // Tab order: the buttons and the preview first, then the controls that choose files, left to right.
     QWidget::setTabOrder(ParseRtfBtn, RichEdit1);
     QWidget::setTabOrder(RichEdit1, DriveComboBox1);
     QWidget::setTabOrder(DriveComboBox1, DirectoryListBox1);
@@ -354,7 +325,7 @@ void TForm1::FormResize() {
 
 void TForm1::DirectoryListBox1Change() {
     QItemSelectionModel* selection = FileListBox1->selectionModel();
-    const QModelIndex first = fileModel_->index(0);
+    const QModelIndex first = fileList_->Model()->index(0);
     // Adds the first entry to whatever is selected: after a refill nothing is.
     selection->setCurrentIndex(first, first.isValid() ? QItemSelectionModel::Select : QItemSelectionModel::NoUpdate);
     SelectionButtonsFollow();
@@ -393,17 +364,16 @@ void TForm1::ParseHtmlBtnClick() {
 void TForm1::Parse() {
     BusyCursor busy;
     // The directory's changes wait until the run has ended, then its documents are listed.
-    running_ = true;
+    fileList_->Hold(true);
     struct RunEnd {
-        TForm1* form;
+        app::WatchedFileList* list;
         ~RunEnd() {
-            form->running_ = false;
             try {
-                form->RefreshFileList(false);
+                list->Hold(false);
             } catch (...) {  // NOLINT(bugprone-empty-catch): the next change or F5 refreshes
             }
         }
-    } runEnd{this};
+    } runEnd{fileList_};
 
     // The selected entries in list order, taken once: the list is not refreshed while the run goes on.
     QModelIndexList rows = FileListBox1->selectionModel()->selectedRows();
@@ -411,13 +381,18 @@ void TForm1::Parse() {
     std::vector<std::string> selected;
     selected.reserve(static_cast<std::size_t>(rows.size()));
     for (const QModelIndex& row : rows) {
-        if (row.row() < static_cast<int>(fileNames_.size())) selected.push_back(fileNames_[row.row()]);
+        if (row.row() < static_cast<int>(FileNames().size())) selected.push_back(FileNames()[row.row()]);
     }
 
+    // The run's options, read once: the format of every document and what the run ends in.
+    const DocumentOptions options = Options();
     std::string outputName;
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const std::string& name = selected[i];
-        if (!IsAsciiFile(name)) {
+        const std::string document = OutputNameFor(name, options.format);
+        // One open of the source for the text test and the conversion. An input/output failure throws and
+        // so ends the run: it goes to the top-level error display.
+        if (!ConvertFileIfText(name, document)) {
             // While more entries follow, the user can stop here rather than answer one dialog per file.
             const bool more = i + 1 < selected.size();
             const int answer = busy.MessageDlg(
@@ -426,9 +401,7 @@ void TForm1::Parse() {
             if (answer == mrAbort) break;
             continue;
         }
-        outputName = OutputNameFor(name, RtfOutput);
-        // An input/output failure throws and so ends the run: it goes to the top-level error display.
-        ConvertFile(name, outputName);
+        outputName = document;
     }
 
     std::error_code ec;
@@ -441,7 +414,7 @@ void TForm1::Parse() {
         busy.MessageDlg(QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"),
                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     }
-    if (RtfOutput) {
+    if (options.format == OutputFormat::kRtf) {
         ShowPreview(outputName);
     } else {
         // The opener is not waited for (it may last as long as the browser); if it fails, that is said
@@ -466,32 +439,21 @@ void TForm1::ShowPreview(const std::string& documentName) {
 }
 
 bool TForm1::ChangeDirectory(const std::string& path) {
-    const std::string dir = Normalised(directory_.empty() ? std::string("/") : directory_, path);
+    const std::string dir = app::NormalisedPath(Directory().empty() ? std::string("/") : Directory(), path);
     std::vector<std::string> files, subdirs;
     try {
         // Both lists first: a directory that cannot be read is not entered.
         subdirs = app::ListSubdirectories(dir);
-        files = app::ListFiles(dir, mask_);
+        files = app::ListFiles(dir, fileList_->Mask());
         if (::chdir(dir.c_str()) != 0) throw IoError(dir, errno);
     } catch (const IoError& e) {
         app::ShowError(app::ErrorText(e));
         return false;
     }
-    directory_ = dir;
-    WatchDirectory();
-    ShowFiles(std::move(files));
+    fileList_->Show(dir, fileList_->Mask(), std::move(files));
     ShowDirectoryTree(dir, subdirs);
     SelectDriveOf(dir);
     return true;
-}
-
-void TForm1::ShowFiles(std::vector<std::string> names) {
-    ++listVersion_;
-    fileNames_ = std::move(names);
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(fileNames_.size()));
-    for (const std::string& name : fileNames_) entries.push_back(Decoded(name));
-    fileModel_->setStringList(entries);
 }
 
 void TForm1::ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs) {
@@ -501,7 +463,7 @@ void TForm1::ShowDirectoryTree(const std::string& dir, const std::vector<std::st
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     std::string sofar;
     for (const auto& part : std::filesystem::path(dir)) {
-        sofar = Normalised("/", (std::filesystem::path(sofar.empty() ? "/" : sofar) / part).string());
+        sofar = app::NormalisedPath("/", (std::filesystem::path(sofar.empty() ? "/" : sofar) / part).string());
         if (item && sofar == item->data(0, kPathRole).toByteArray().toStdString()) continue;
         const QString text = sofar == "/" ? QStringLiteral("/") : Decoded(part.string());
         auto* next = item ? new QTreeWidgetItem(item, {text}) : new QTreeWidgetItem(DirectoryListBox1, {text});
@@ -511,7 +473,7 @@ void TForm1::ShowDirectoryTree(const std::string& dir, const std::vector<std::st
     }
     for (const std::string& sub : subdirs) {
         auto* child = new QTreeWidgetItem(item, {Decoded(sub)});
-        child->setData(0, kPathRole, QByteArray::fromStdString(Normalised(dir, sub)));
+        child->setData(0, kPathRole, QByteArray::fromStdString(app::NormalisedPath(dir, sub)));
         child->setIcon(0, closed);
     }
     DirectoryListBox1->expandAll();
@@ -554,58 +516,16 @@ void TForm1::DriveChosen(int index) {
     const std::string root = DriveComboBox1->itemData(index).toByteArray().toStdString();
     const auto last = lastDirectoryOnVolume_.find(root);
     const std::string target = last != lastDirectoryOnVolume_.end() ? last->second : root;
-    if (!ChangeDirectory(target)) SelectDriveOf(directory_);
+    if (!ChangeDirectory(target)) SelectDriveOf(Directory());
     DirectoryListBox1Change();
 }
 
 void TForm1::FilterChosen(int index) {
     if (index != filterIndex_) {
         filterIndex_ = index;
-        mask_ = FileMask(FilterComboBox1->itemData(index).toString().toStdString());
-        FillFileList();
+        FillFileList(FileMask(FilterComboBox1->itemData(index).toString().toStdString()));
     }
     DirectoryListBox1Change();
-}
-
-void TForm1::WatchDirectory() {
-    const QStringList watched = watcher_->directories();
-    if (!watched.isEmpty()) watcher_->removePaths(watched);
-    // Without a watch (the system's limit reached) the list still refreshes on F5 and after each run.
-    watcher_->addPath(Decoded(directory_));
-}
-
-void TForm1::RefreshSoon() {
-    // Not restarted by later changes: a directory that never rests is still read at this pace.
-    if (!refreshTimer_.isActive()) refreshTimer_.start();
-}
-
-void TForm1::RefreshInBackground() {
-    if (running_) return;  // the run's end refreshes
-    if (reading_) {
-        readAgain_ = true;
-        return;
-    }
-    // Reading and sorting a large directory is most of a refresh; it happens on a worker thread, so only
-    // showing the result costs the window's thread. A result overtaken by a reading on the window's
-    // thread (another directory or filter, F5, a run) is dropped.
-    reading_ = true;
-    QThreadPool::globalInstance()->start([form = QPointer<TForm1>(this), dir = directory_, mask = mask_,
-                                          version = listVersion_] {
-        std::optional<std::vector<std::string>> files;
-        try {
-            files = app::ListFiles(dir, mask);
-        } catch (const std::exception&) {  // the directory has gone: shown as empty
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [form, version, files = std::move(files)]() mutable {
-            if (!form) return;
-            form->reading_ = false;
-            // Otherwise stale: what is shown was read later (and a run's end reads again).
-            if (!form->running_ && version == form->listVersion_) {
-                form->ShowRefreshedFiles(files ? std::move(*files) : std::vector<std::string>());
-            }
-            if (std::exchange(form->readAgain_, false)) form->RefreshSoon();
-        }, Qt::QueuedConnection);
-    });
 }
 
 void TForm1::SelectionButtonsFollow() {
@@ -615,69 +535,29 @@ void TForm1::SelectionButtonsFollow() {
 }
 
 void TForm1::RefreshFileList(bool reportErrors) {
-    refreshTimer_.stop();
-    ++listVersion_;
-    std::vector<std::string> files;
     try {
-        files = app::ListFiles(directory_, mask_);
+        fileList_->Refresh();
     } catch (const IoError& e) {
-        ShowRefreshedFiles({});
         if (reportErrors) app::ShowError(app::ErrorText(e));
-        return;
     }
-    ShowRefreshedFiles(std::move(files));
 }
 
-void TForm1::ShowRefreshedFiles(std::vector<std::string> files) {
-    if (files == fileNames_) return;
-
-    // Both lists are sorted by name, so one walk finds the entries that remain and their new rows.
-    QItemSelectionModel* selection = FileListBox1->selectionModel();
-    std::vector<bool> wasSelected(fileNames_.size());
-    for (const QItemSelectionRange& range : selection->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) wasSelected[static_cast<std::size_t>(row)] = true;
-    }
-    const int oldCurrent = selection->currentIndex().row();
-    std::vector<int> selectedRows;
-    int current = -1;
-    // An entry that remains keeps its decoded text, so only new names cost a conversion.
-    const QStringList oldEntries = fileModel_->stringList();
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(files.size()));
-    std::size_t i = 0;
-    for (std::size_t j = 0; j < files.size(); ++j) {
-        while (i < fileNames_.size() && app::NameLess(fileNames_[i], files[j])) ++i;
-        if (i < fileNames_.size() && fileNames_[i] == files[j]) {
-            entries.push_back(oldEntries[static_cast<qsizetype>(i)]);
-            if (wasSelected[i]) selectedRows.push_back(static_cast<int>(j));
-            if (static_cast<int>(i) == oldCurrent) current = static_cast<int>(j);
-            ++i;
-        } else {
-            entries.push_back(Decoded(files[j]));
-        }
-    }
-
-    const int scrolled = FileListBox1->verticalScrollBar()->value();
-    fileNames_ = std::move(files);
-    fileModel_->setStringList(entries);
-    selection->select(RowRuns(*fileModel_, selectedRows), QItemSelectionModel::Select);
-    if (current >= 0) selection->setCurrentIndex(fileModel_->index(current), QItemSelectionModel::NoUpdate);
-    FileListBox1->verticalScrollBar()->setValue(scrolled);  // the view stays where the user left it
-    SelectionButtonsFollow();
-}
-
-void TForm1::FillFileList() {
+void TForm1::FillFileList(const FileMask& mask) {
     std::vector<std::string> files;
     try {
-        files = app::ListFiles(directory_, mask_);
+        files = app::ListFiles(Directory(), mask);
     } catch (const IoError& e) {
         // The shown directory has gone: its old entries are of no use any more.
-        ShowFiles({});
+        fileList_->Show(Directory(), mask, {});
         app::ShowError(app::ErrorText(e));
         return;
     }
-    ShowFiles(std::move(files));
+    fileList_->Show(Directory(), mask, std::move(files));
 }
+
+const std::string& TForm1::Directory() const { return fileList_->Directory(); }
+
+const std::vector<std::string>& TForm1::FileNames() const { return fileList_->Names(); }
 
 void TForm1::SelectFiles(const std::vector<std::string>& names) {
     int index = FilterComboBox1->count() - 1;  // the last filter lists every file
@@ -694,14 +574,12 @@ void TForm1::SelectFiles(const std::vector<std::string>& names) {
     // One pass over the list: a file manager may hand over thousands.
     const std::unordered_set<std::string> wanted(names.begin(), names.end());
     std::vector<int> rows;
-    for (int row = 0; row < static_cast<int>(fileNames_.size()); ++row) {
-        if (wanted.count(fileNames_[row])) rows.push_back(row);
+    const std::vector<std::string>& listed = FileNames();
+    for (int row = 0; row < static_cast<int>(listed.size()); ++row) {
+        if (wanted.count(listed[row])) rows.push_back(row);
     }
     if (rows.empty()) return;  // none listed after all: the first entry stays selected
-    QItemSelectionModel* selection = FileListBox1->selectionModel();
-    selection->select(RowRuns(*fileModel_, rows), QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(fileModel_->index(rows.front()), QItemSelectionModel::NoUpdate);
-    FileListBox1->scrollTo(fileModel_->index(rows.front()));
+    fileList_->SelectRows(rows);
     SelectionButtonsFollow();
 }
 

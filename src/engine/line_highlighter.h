@@ -5,6 +5,10 @@
 // The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
 // x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the
 // pieces that loop is built from, besides the byte classes and window copies of byte_classes.h.
+//
+// The readable statement of the rules is the plain model in tests/engine/reference_model_test.cpp, a
+// byte-at-a-time loop that every line of both highlighters is checked against. To change a rule, change
+// the model first, then this fast loop, until both agree again.
 #pragma once
 
 #include <algorithm>
@@ -51,8 +55,8 @@ struct Highlighters {
 extern const Highlighters kHighlighters;
 
 // The highlighter for a format, for this processor's vectors. Inline: ParseString asks at every line.
-inline LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
-    const Mode mode = !rtf ? kHtml : utf8 ? kRtfUtf8 : kRtf;
+inline LineFunction PickHighlighter(OutputFormat format, bool utf8) noexcept {
+    const Mode mode = format == OutputFormat::kHtml ? kHtml : utf8 ? kRtfUtf8 : kRtf;
     return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[mode];
 }
 

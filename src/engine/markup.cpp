@@ -71,8 +71,9 @@ constexpr Fragments kHtmlUtf8Numbered{kHtmlStartUtf8Numbered, kHtmlStop, kHtmlBo
 
 }  // namespace
 
-const Fragments& ForFormat(bool rtf, bool utf8, bool lineNumbers) noexcept {
-    if (lineNumbers) {
+const Fragments& ForDocument(const DocumentOptions& options, bool utf8) noexcept {
+    const bool rtf = options.format == OutputFormat::kRtf;
+    if (options.lineNumbers) {
         if (rtf) return kRtfNumbered;
         return utf8 ? kHtmlUtf8Numbered : kHtmlLatin1Numbered;
     }

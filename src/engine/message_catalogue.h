@@ -27,4 +27,7 @@ private:
     std::unordered_map<std::string, std::string> translations_;
 };
 
+// SystemReason with the given catalogue in place of the C library's Dutch one.
+std::string SystemReason(int error, const MessageCatalogue& catalogue);
+
 }  // namespace vornikel

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ private:
         std::uint64_t low = 0, high = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
+    // A word's key: its letters folded and packed (up to kMaxLen of them); none when it holds another byte.
+    static std::optional<Key> KeyOf(std::string_view word) noexcept;
     std::size_t Slot(const Key& k) const noexcept {
         return static_cast<std::size_t>((k.low * mulLow_ ^ k.high * mulHigh_) >> (64 - kSlotBits));
     }

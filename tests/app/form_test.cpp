@@ -15,6 +15,7 @@
 #include "Misc.h"
 #include "application.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "io_error.h"
 #include "parser_engine.h"
 #include "test_support.h"
@@ -33,12 +34,11 @@ constexpr char kNotText[] = "program C;\a\r\n";
 
 // A temporary directory as the process's current directory, a form showing it, a recorder that answers
 // every dialog, and a desktop that only notes what it was asked to open.
-class FormTest : public ::testing::Test {
+class FormTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        oldCwd_ = fs::current_path();
-        dir_ = fs::canonical(tmp_.Path());
-        fs::current_path(dir_);
+        InTemporaryDirectory::SetUp();
+        dir_ = root_;
         SetShellOpenHandler([this](const QUrl& url) {
             opened_.push_back(url);
             return true;
@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         form_.reset();
         SetShellOpenHandler({});
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
@@ -98,8 +98,6 @@ protected:
         return Form().ParseRtfBtn->isEnabled();
     }
 
-    test::TempDir tmp_;
-    fs::path oldCwd_;
     fs::path dir_;
     std::vector<QUrl> opened_;
     DialogRecorder dialogs_;
@@ -132,7 +130,7 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_EQ(f.FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
 
-    // Tab order of the design, following the chain from the first control.
+    // The tab order, following the chain from the first control.
     QStringList order;
     QWidget* w = f.ParseRtfBtn;
     for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
@@ -313,7 +311,7 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     Form().ParseRtfBtn->click();
 
     EXPECT_TRUE(dialogs_.dialogs.empty());
-    TParserEngine engine(OutputFormat::kRtf);
+    TParserEngine engine({.format = OutputFormat::kRtf});
     EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
     EXPECT_FALSE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_TRUE(InPreview());

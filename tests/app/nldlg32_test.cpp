@@ -45,7 +45,7 @@ TEST(NlCreateDialog, AllButtonsGetTheirDutchCaptionsInRowOrder) {
                                   TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,
                                   TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll, TMsgDlgBtn::mbNoToAll,
                                   TMsgDlgBtn::mbYesToAll},
-                                 0, -1, -1);
+                                 -1, -1);
     EXPECT_EQ(ButtonCaptions(*dialog),
               (QStringList{"&Ja", "&Nee", "OK", "&Annuleer", "Af&breken", "&Opnieuw", "Over&slaan", "A&lle(n)",
                            "A&lle(n)", "A&lle(n)", "&Help"}));
@@ -58,12 +58,12 @@ TEST(NlCreateDialog, AllButtonsGetTheirDutchCaptionsInRowOrder) {
 
 TEST(NlCreateDialog, TitleAndPosition) {
     auto placed = NlCreateDialog(QStringLiteral("m"), QStringLiteral("Eigen titel"), TMsgDlgType::mtWarning,
-                                 {TMsgDlgBtn::mbOK}, 0, 40, 30);
+                                 {TMsgDlgBtn::mbOK}, 40, 30);
     EXPECT_EQ(placed->windowTitle(), QStringLiteral("Eigen titel"));
     EXPECT_EQ(placed->pos(), QPoint(40, 30));
 
-    auto onlyLeft = NlCreateDialog(QStringLiteral("m"), QString(), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 0,
-                                   40, -1);
+    auto onlyLeft = NlCreateDialog(QStringLiteral("m"), QString(), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 40,
+                                   -1);
     EXPECT_EQ(onlyLeft->windowTitle(), QStringLiteral("Warning"));  // the standard dialog's own
     EXPECT_EQ(onlyLeft->x(), 40);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -5,13 +5,13 @@
 #include <QIcon>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app_identity.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "start_arguments.h"
 #include "uparser.h"
 
@@ -48,12 +48,10 @@ TEST(CommandLineTest, OptionsAndPaths) {
 
 // The process's current directory is `home`; the files given at start are in `proj`, with a file in
 // `other` and a link `alias` to `proj`.
-class StartArgumentsTest : public ::testing::Test {
+class StartArgumentsTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldCwd_ = fs::current_path();
-        root_ = fs::canonical(tmp_.path().toStdString());
+        InTemporaryDirectory::SetUp();
         for (const char* d : {"home", "proj", "proj/sub", "other"}) fs::create_directory(root_ / d);
         for (const char* f : {"home/h.pas", "proj/a.pas", "proj/b.dpr", "proj/c.dfm", "proj/notes.txt", "proj/README",
                               "proj/u.pp", "proj/z.pas", "other/y.pas"}) {
@@ -64,7 +62,7 @@ protected:
     }
     void TearDown() override {
         form_.reset();
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     // The window as the program start makes it for these arguments, and the message it then shows.
@@ -86,9 +84,6 @@ protected:
     QString Current() { return form_->FileListBox1->currentIndex().data().toString(); }
     std::string P(const char* relative) { return (root_ / relative).string(); }
 
-    QTemporaryDir tmp_;
-    fs::path oldCwd_;
-    fs::path root_;
     DialogRecorder dialogs_;
     std::unique_ptr<TForm1> form_;
 };

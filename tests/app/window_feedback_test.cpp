@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
@@ -30,6 +29,7 @@
 #include "Misc.h"
 #include "application.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "nldlg32.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -47,22 +47,18 @@ constexpr int kListFollowsMs = 2000;
 
 // A temporary directory as the current directory, with a bin/ directory for a fake desktop opener first
 // in PATH.
-class WindowFeedbackTest : public ::testing::Test {
+class WindowFeedbackTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldCwd_ = fs::current_path();
+        InTemporaryDirectory::SetUp();
         oldPath_ = qgetenv("PATH");
-        root_ = fs::canonical(tmp_.path().toStdString());
-        dir_ = root_ / "work";
-        fs::create_directories(dir_);
         fs::create_directories(root_ / "bin");
-        fs::current_path(dir_);
+        dir_ = Enter("work");
     }
     void TearDown() override {
         form_.reset();
         qputenv("PATH", oldPath_);
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
@@ -110,10 +106,7 @@ protected:
     }
     bool InPreview() { return !Form().RichEdit1->isHidden() && Form().ParseRtfBtn->isHidden(); }
 
-    QTemporaryDir tmp_;
-    fs::path oldCwd_;
     QByteArray oldPath_;
-    fs::path root_;
     fs::path dir_;
     std::unique_ptr<TForm1> form_;
 };
@@ -474,7 +467,7 @@ TEST_F(WindowFeedbackTest, LongNamesInDialogsAreWrappedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto dialog = NlCreateDialog(c.msg, QStringLiteral("Fout"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, -1, -1);
+        auto dialog = NlCreateDialog(c.msg, QStringLiteral("Fout"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, -1, -1);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("Message"));

@@ -7,14 +7,10 @@
 
 namespace vornikel {
 
-class MessageCatalogue;
-
 // The system's reason for an errno value in Dutch, whatever the locale, as both programs show it: the
 // C library's own description translated by Debian's Dutch catalogue of the C library, or
 // "systeemfout N" where that has none (or is not installed). Never the English text. Safe on any thread.
 std::string SystemReason(int error);
-// The same from the given catalogue.
-std::string SystemReason(int error, const MessageCatalogue& catalogue);
 
 class IoError : public std::runtime_error {
 public:

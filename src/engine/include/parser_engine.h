@@ -11,38 +11,39 @@
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "markup.h"
-#include "output_buffer.h"
-#include "reserved_words.h"
+#include "document_options.h"
 
 namespace vornikel {
-
-enum class OutputFormat { kHtml, kRtf };
-constexpr OutputFormat FormatFor(bool rtf) noexcept { return rtf ? OutputFormat::kRtf : OutputFormat::kHtml; }
 
 class TParserEngine {
 public:
     // An engine ready to convert: the reserved-word table filled and the format chosen. Without the table
     // nothing would come out bold, so every converter but the window (which fills it in FormCreate)
     // starts here.
-    explicit TParserEngine(OutputFormat format);
+    explicit TParserEngine(const DocumentOptions& options);
     // The window's engine: an empty table and HTML, until FormCreate calls MaakPascalLijst.
-    TParserEngine() = default;
-    virtual ~TParserEngine() = default;
+    TParserEngine();
+    TParserEngine(TParserEngine&&) noexcept;
+    TParserEngine& operator=(TParserEngine&&) noexcept;
+    virtual ~TParserEngine();
 
-    // Output format: true for RTF, false for HTML.
+    // Output format: true for RTF, false for HTML. With LineNumbers, the engine's given public face of
+    // the document options: each conversion reads them once, through Options().
     bool RtfOutput = false;
     // The source being converted is UTF-8 (set per file by ConvertFile): the HTML start declares UTF-8
     // and RTF writes every non-ASCII character as a Unicode escape.
     bool Utf8Source = false;
-    // Documents number their lines: each line begins with its number, right-aligned to the widest, and
-    // a space, outside any comment or bold markup.
+    // Documents number their lines (DocumentOptions::lineNumbers).
     bool LineNumbers = false;
+
+    // The document options the public fields stand for, and setting them all at once.
+    DocumentOptions Options() const noexcept;
+    void SetOptions(const DocumentOptions& options) noexcept;
 
     // Reserved-word table, filled by MaakPascalLijst.
     std::vector<std::string> PascalLijst;
@@ -53,10 +54,14 @@ public:
     bool InBraceComment = false;
     bool InStarComment = false;
 
+    // Fills PascalLijst and the index the highlighter looks words up in.
     void MaakPascalLijst();
-    bool IsGereserveerd(const std::string& word) const;
 
-    // Markup fragments of the current format, through the caller's string.
+    // The engine's given interface, kept for callers of the classic operations one at a time: the
+    // reserved-word test, the markup fragments of the current format (through the caller's string) and
+    // the delimiter test. Conversions go through the fused highlighter and never call them; the tests
+    // hold them to the documents.
+    bool IsGereserveerd(const std::string& word) const;
     void TextStart(std::string& s) const;
     void TextStop(std::string& s) const;
     void BoldOn(std::string& s) const;
@@ -105,19 +110,16 @@ public:
     bool ConvertIfText(const Source& source, const Destination& destination);
 
     // The document's name: the source name with ".rtf" or ".htm" appended.
-    static std::string OutputNameFor(const std::string& sourceName, bool rtf);
-
-protected:
-    const markup::Fragments& Fragments() const noexcept {
-        return markup::ForFormat(RtfOutput, Utf8Source, LineNumbers);
-    }
+    static std::string OutputNameFor(const std::string& sourceName, OutputFormat format);
 
 private:
     template <class Sink>
-    void WriteDocument(class SourceReader& reader, Sink& sink);
+    void WriteDocument(const DocumentOptions& options, class SourceReader& reader, Sink& sink);
 
-    ReservedWordIndex index_;
-    OutputBuffer line_;  // ParseString's line before it is handed out
+    // The reserved-word index and ParseString's line buffer: the highlighter's own types, kept out of
+    // this header so that the window and the command line see only the engine's public face.
+    struct Internals;
+    std::unique_ptr<Internals> internals_;
 };
 
 }  // namespace vornikel
