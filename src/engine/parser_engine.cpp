@@ -64,9 +64,7 @@ void TParserEngine::NewLine(std::string& s) const { s = FragmentsOf(*this).newLi
 
 bool TParserEngine::IsSpace(unsigned char c) noexcept { return detail::kIsDelimiter[c]; }
 
-void TParserEngine::ResetState() noexcept {
-    InString = InLineComment = InBraceComment = InStarComment = false;
-}
+void TParserEngine::ResetState() noexcept { InString = InLineComment = InBraceComment = InStarComment = false; }
 
 namespace {
 
