@@ -39,9 +39,8 @@ std::vector<std::string> ListFiles(const std::string& dir, const FileMask& mask)
 }
 
 std::vector<std::string> ListSubdirectories(const std::string& dir) {
-    return List(dir, [](const DirectoryEntry& e) {
-        return e.Name().front() != '.' && e.Target() == EntryKind::kDirectory;
-    });
+    return List(dir,
+                [](const DirectoryEntry& e) { return e.Name().front() != '.' && e.Target() == EntryKind::kDirectory; });
 }
 
 std::string NormalisedPath(const std::string& base, const std::string& path) {

@@ -240,14 +240,16 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
     const auto find = [&](const char* name) {
         return dialog->findChild<QPushButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     };
-    if (QPushButton* def = find("OK") ? find("OK") : find("Yes")) def->setDefault(true);
-    else if (!row.empty()) row.front()->setDefault(true);
+    if (QPushButton* def = find("OK") ? find("OK") : find("Yes"))
+        def->setDefault(true);
+    else if (!row.empty())
+        row.front()->setDefault(true);
     // Where Abort stands beside OK, Escape is the way out of what the dialog interrupts.
-    dialog->cancelResult = find("Cancel") ? mrCancel
-                           : find("No")   ? mrNo
+    dialog->cancelResult = find("Cancel")  ? mrCancel
+                           : find("No")    ? mrNo
                            : find("Abort") ? mrAbort
-                           : find("OK")   ? mrOk
-                                          : mrCancel;
+                           : find("OK")    ? mrOk
+                                           : mrCancel;
 
     auto* layout = new QVBoxLayout(dialog.get());
     layout->addLayout(body);

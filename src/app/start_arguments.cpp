@@ -21,7 +21,9 @@ std::string CurrentDirectory() {
     return fs::current_path(ec).string();
 }
 
-QString Quoted(const fs::path& path) { return QStringLiteral("\"") + QFile::decodeName(path.c_str()) + QStringLiteral("\""); }
+QString Quoted(const fs::path& path) {
+    return QStringLiteral("\"") + QFile::decodeName(path.c_str()) + QStringLiteral("\"");
+}
 
 }  // namespace
 
@@ -87,8 +89,9 @@ StartFiles ResolveStartFiles(const std::vector<std::string>& paths) {
         if (!fs::exists(status)) {
             // Anything but absence (a directory on the way that cannot be searched) says its reason.
             const bool absent = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-            start.refused.push_back(Quoted(path) + (absent ? QStringLiteral(" bestaat niet.")
-                                                           : QStringLiteral(": ") + QString::fromLocal8Bit(ec.message())));
+            start.refused.push_back(Quoted(path) + (absent
+                                                        ? QStringLiteral(" bestaat niet.")
+                                                        : QStringLiteral(": ") + QString::fromLocal8Bit(ec.message())));
             continue;
         }
         if (!fs::is_regular_file(status)) {
@@ -99,8 +102,8 @@ StartFiles ResolveStartFiles(const std::vector<std::string>& paths) {
         if (start.directory.empty()) {
             start.directory = directory;
         } else if (!fs::equivalent(directory, start.directory, ec)) {
-            start.refused.push_back(Quoted(path) + QStringLiteral(" staat niet in de map ") +
-                                    Quoted(start.directory) + QStringLiteral("."));
+            start.refused.push_back(Quoted(path) + QStringLiteral(" staat niet in de map ") + Quoted(start.directory) +
+                                    QStringLiteral("."));
             continue;
         }
         start.names.push_back(path.filename().string());

@@ -259,10 +259,11 @@ void TForm1::CreateControls() {
     // Each column as wide as a usable selector and the buttons as wide as their captions; the lists a few
     // rows tall under the margins, selectors and buttons that the resize arithmetic puts around them.
     int buttonWidth = 0;
-    for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn}) buttonWidth = std::max(buttonWidth, b->sizeHint().width());
-    setMinimumSize(std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
-                   8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 +
-                       ParseHtmlBtn->height() + 8);
+    for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn})
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    setMinimumSize(
+        std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
+        8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 + ParseHtmlBtn->height() + 8);
 
     connect(ParseRtfBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseRtfBtnClick(); }); });
     connect(ParseHtmlBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseHtmlBtnClick(); }); });
@@ -272,11 +273,14 @@ void TForm1::CreateControls() {
     connect(DirectoryListBox1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         // The tree is rebuilt by the change, so it happens after the view has finished with the item.
         const QByteArray path = item->data(0, kPathRole).toByteArray();
-        QMetaObject::invokeMethod(this, [this, path] {
-            app::RunHandler([&] {
-                if (ChangeDirectory(path.toStdString())) DirectoryListBox1Change();
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                app::RunHandler([&] {
+                    if (ChangeDirectory(path.toStdString())) DirectoryListBox1Change();
+                });
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -308,8 +312,8 @@ void TForm1::FormResize() {
 
     const int wide = tree->width() + list->width() + 15;
     RichEdit1->resize(wide, RichEdit1->height());
-    for (QWidget* b : {static_cast<QWidget*>(CloseBtn), static_cast<QWidget*>(ParseRtfBtn),
-                       static_cast<QWidget*>(ParseHtmlBtn)}) {
+    for (QWidget* b :
+         {static_cast<QWidget*>(CloseBtn), static_cast<QWidget*>(ParseRtfBtn), static_cast<QWidget*>(ParseHtmlBtn)}) {
         b->resize(wide, b->height());
     }
 
@@ -396,7 +400,8 @@ void TForm1::Parse() {
             // While more entries follow, the user can stop here rather than answer one dialog per file.
             const bool more = i + 1 < selected.size();
             const int answer = busy.MessageDlg(
-                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."), TMsgDlgType::mtError,
+                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."),
+                TMsgDlgType::mtError,
                 more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK});
             if (answer == mrAbort) break;
             continue;
@@ -420,8 +425,9 @@ void TForm1::Parse() {
         // The opener is not waited for (it may last as long as the browser); if it fails, that is said
         // later, so that the user does not take the silence for success.
         ShellOpen(outputName, [](const QString& path) {
-            NlMessageDlg(QStringLiteral("\"") + path + QStringLiteral("\"\ris geschreven, maar kon niet worden geopend."),
-                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+            NlMessageDlg(
+                QStringLiteral("\"") + path + QStringLiteral("\"\ris geschreven, maar kon niet worden geopend."),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
         });
     }
 }

@@ -88,26 +88,26 @@ void WatchedFileList::RefreshInBackground() {
         return;
     }
     reading_ = true;
-    QThreadPool::globalInstance()->start([list = QPointer<WatchedFileList>(this), read = reader_, dir = directory_,
-                                          mask = mask_, version = version_] {
-        std::optional<std::vector<std::string>> files;
-        try {
-            files = read(dir, mask);
-        } catch (const std::exception&) {  // the directory has gone: shown as empty
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [list, version, files = std::move(files)]() mutable {
-                if (!list) return;
-                list->reading_ = false;
-                // Otherwise stale: what is shown was read later (and a run's end reads again).
-                if (!list->held_ && version == list->version_) {
-                    list->ShowRefreshed(files ? std::move(*files) : std::vector<std::string>());
-                }
-                if (std::exchange(list->readAgain_, false)) list->RefreshSoon();
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [list = QPointer<WatchedFileList>(this), read = reader_, dir = directory_, mask = mask_, version = version_] {
+            std::optional<std::vector<std::string>> files;
+            try {
+                files = read(dir, mask);
+            } catch (const std::exception&) {  // the directory has gone: shown as empty
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [list, version, files = std::move(files)]() mutable {
+                    if (!list) return;
+                    list->reading_ = false;
+                    // Otherwise stale: what is shown was read later (and a run's end reads again).
+                    if (!list->held_ && version == list->version_) {
+                        list->ShowRefreshed(files ? std::move(*files) : std::vector<std::string>());
+                    }
+                    if (std::exchange(list->readAgain_, false)) list->RefreshSoon();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void WatchedFileList::Refresh() {

@@ -50,7 +50,10 @@ class ParallelRun {
 public:
     ParallelRun(const std::vector<WorkItem>& work, const DocumentOptions& documents,
                 const std::function<void(const Outcome&)>& report)
-        : work_(work), documents_(documents), report_(report), waits_(MustWaitForEarlier(work, documents.format)),
+        : work_(work),
+          documents_(documents),
+          report_(report),
+          waits_(MustWaitForEarlier(work, documents.format)),
           ring_(kWindow) {}
 
     void Run(unsigned jobs) {
@@ -106,8 +109,8 @@ private:
     std::mutex mutex_;
     std::condition_variable reported_changed_;
     std::vector<std::optional<Outcome>> ring_;
-    std::size_t next_ = 0;      // the next item to claim
-    std::size_t reported_ = 0;  // items reported so far
+    std::size_t next_ = 0;        // the next item to claim
+    std::size_t reported_ = 0;    // items reported so far
     std::exception_ptr failure_;  // thrown by report_: passed on after the run
 };
 
@@ -118,8 +121,7 @@ template <class Make>
 Outcome Failure(const std::string& name, Make make) noexcept {
     try {
         return {Outcome::Status::Failed, make()};
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         return {Outcome::Status::Failed, ConversionFailedMessage(name, "onvoldoende geheugen")};
     } catch (...) {

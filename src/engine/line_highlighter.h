@@ -70,9 +70,8 @@ static_assert(kWindowBytes < 64);
 inline constexpr std::size_t kBoldedMost = std::bit_ceil(kLongestReservedWord + 1);
 
 // The bold markup of a format padded for fixed-size copies.
-inline constexpr std::size_t kBoldPad =
-    std::bit_ceil(std::max({markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size(),
-                            markup::kHtmlBoldOff.size()}));
+inline constexpr std::size_t kBoldPad = std::bit_ceil(std::max(
+    {markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size(), markup::kHtmlBoldOff.size()}));
 struct PaddedBold {
     std::array<char, kBoldPad> on{};
     std::array<char, kBoldPad> off{};
@@ -98,13 +97,14 @@ inline constexpr PaddedBold kPaddedBold = mode == kHtml ? MakePaddedBold(markup:
 // (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
 // past the window (two \u escapes) stay below kOverrun.
 inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
-inline constexpr std::size_t kMostPerByte = std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
-                                                      markup::kHtmlCommOn.size() + std::string_view("{").size(),
-                                                      kUnicodeEscapeMost});
+inline constexpr std::size_t kMostPerByte =
+    std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
+              markup::kHtmlCommOn.size() + std::string_view("{").size(), kUnicodeEscapeMost});
 inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
-inline constexpr std::size_t kBoldPerByte =
-    (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
-     kShortestBolded - 1) / kShortestBolded;
+inline constexpr std::size_t kBoldPerByte = (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(),
+                                                      markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
+                                             kShortestBolded - 1) /
+                                            kShortestBolded;
 inline constexpr std::size_t kOverrun = 256;
 static_assert(64 + kBoldedMost + 2 * kBoldPad + 2 * kUnicodeEscapeMost <= kOverrun);
 inline constexpr std::size_t kWindowRoom = kWindowBytes * (kMostPerByte + kBoldPerByte) + kOverrun;

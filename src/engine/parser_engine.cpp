@@ -64,9 +64,7 @@ void TParserEngine::NewLine(std::string& s) const { s = FragmentsOf(*this).newLi
 
 bool TParserEngine::IsSpace(unsigned char c) noexcept { return detail::kIsDelimiter[c]; }
 
-void TParserEngine::ResetState() noexcept {
-    InString = InLineComment = InBraceComment = InStarComment = false;
-}
+void TParserEngine::ResetState() noexcept { InString = InLineComment = InBraceComment = InStarComment = false; }
 
 namespace {
 
@@ -145,13 +143,14 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     lineEnd[lineEndSize - 2] = '\r';
     lineEnd[lineEndSize - 1] = '\n';
     const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
+    const ReservedWordIndex& index = internals_->index;
     const std::size_t width = options.lineNumbers ? DigitsOf(reader.LineCount()) : 0;
     std::size_t number = 0;
     detail::LexFlags flags;  // all clear
     std::string_view src;
     while (reader.NextLine(src)) {
         if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
-        highlight(src, buf, internals_->index, flags);
+        highlight(src, buf, index, flags);
         buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
     }

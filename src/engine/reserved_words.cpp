@@ -9,6 +9,8 @@
 namespace vornikel {
 
 namespace {
+// A table laid out for reading.
+// clang-format off
 constexpr std::array<std::string_view, kReservedWordCount> kWords{
     "and",       "array",         "as",        "asm",          "assembler",      "automated",
     "begin",     "case",          "cdecl",     "class",        "const",          "constructor",
@@ -24,6 +26,7 @@ constexpr std::array<std::string_view, kReservedWordCount> kWords{
     "shr",       "stdcall",       "string",    "stringresource", "then",         "threadvar",
     "to",        "try",           "type",      "unit",         "until",          "uses",
     "var",       "virtual",       "while",     "with",         "xor"};
+// clang-format on
 constexpr auto kLength = [](std::string_view w) { return w.size(); };
 static_assert(std::ranges::max(kWords, {}, kLength).size() == kLongestReservedWord);
 static_assert(std::ranges::min(kWords, {}, kLength).size() == kShortestReservedWord);

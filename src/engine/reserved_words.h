@@ -71,7 +71,7 @@ private:
 
     // Per length, a bit for each first letter that some entry of that length has.
     std::array<std::uint32_t, kMaxLen + 1> firstLetters_{};
-    std::uint64_t mulLow_ = 0, mulHigh_ = 0;           // the hash, free of collisions for these words
+    std::uint64_t mulLow_ = 0, mulHigh_ = 0;             // the hash, free of collisions for these words
     std::array<std::uint8_t, 1u << kSlotBits> slots_{};  // entry number, or 0 for none
     // Entry 0 is a key no word has (letters are never 0xff), so that an empty slot needs no test.
     std::vector<Key> entries_{Key{~std::uint64_t{0}, ~std::uint64_t{0}}};

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <QComboBox>
+#include <QFontInfo>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <clocale>
@@ -114,17 +115,16 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(f.ParseRtfBtn->text(), QStringLiteral("Pas -> RTF"));
     EXPECT_EQ(f.ParseHtmlBtn->text(), QStringLiteral("Pas -> HTML"));
     EXPECT_EQ(f.CloseBtn->text(), QStringLiteral("Voorbeelvenster sluiten"));
+    // The buttons stand out: bold captions larger than the window's text, red while they can be pressed,
+    // the style's own colour when they cannot.
     for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
-        EXPECT_EQ(b->font().family(), QStringLiteral("Arial"));
-        EXPECT_EQ(b->font().pixelSize(), 16);
-        EXPECT_TRUE(b->font().bold());
-        EXPECT_EQ(b->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+        EXPECT_TRUE(QFontInfo(b->font()).bold());
+        EXPECT_GT(QFontInfo(b->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
+        const QColor usable = b->palette().color(QPalette::Active, QPalette::ButtonText);
+        EXPECT_EQ(usable.hslHue(), 0);
+        EXPECT_GT(usable.hslSaturation(), 200);
+        EXPECT_NE(b->palette().color(QPalette::Disabled, QPalette::ButtonText), usable);
     }
-    QStringList filters;
-    for (int i = 0; i < f.FilterComboBox1->count(); ++i) filters << f.FilterComboBox1->itemText(i);
-    EXPECT_EQ(filters, (QStringList{"Delphi units en projects (*.pas; *.dpr)",
-                                    "Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "Text bestanden (*.txt)",
-                                    "Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)", "Alle bestanden (*.*)"}));
     EXPECT_EQ(f.FilterComboBox1->currentIndex(), 0);
     EXPECT_TRUE(f.RichEdit1->isReadOnly());
     EXPECT_EQ(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
@@ -140,6 +140,34 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(order, (QStringList{"ParseRtfBtn", "RichEdit1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                   "CloseBtn", "FilterComboBox1", "ParseHtmlBtn"}));
     EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+// Each filter names the patterns it lists, and lists the files they match; the last lists every file.
+TEST_F(FormTest, FiltersListWhatTheyName) {
+    for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README", "e.pp", "f.LPR", "g.inc"}) {
+        Write(name, kSourceA);
+    }
+    TForm1& f = Form();
+    const QStringList expected[] = {{"a.pas", "B.DPR"},
+                                    {"a.pas", "B.DPR", "c.dfm"},
+                                    {"d.txt"},
+                                    {"a.pas", "B.DPR", "e.pp", "f.LPR", "g.inc"}};
+    const int filters = f.FilterComboBox1->count();
+    ASSERT_EQ(filters, 5);
+    // Free Pascal's sources just before every file, which stays last (the files given at start need it).
+    EXPECT_EQ(f.FilterComboBox1->itemText(3), QStringLiteral("Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)"));
+    EXPECT_EQ(f.FilterComboBox1->itemText(4), QStringLiteral("Alle bestanden (*.*)"));
+    for (int i = 0; i < filters; ++i) {
+        const QString description = f.FilterComboBox1->itemText(i);
+        SCOPED_TRACE(description.toStdString());
+        const QString mask = f.FilterComboBox1->itemData(i).toString();
+        for (const QString& pattern : mask.split(';')) EXPECT_TRUE(description.contains(pattern));
+        ChooseFilter(i);
+        if (i < 4) {
+            EXPECT_EQ(Entries(), expected[i]);
+        }
+    }
+    EXPECT_EQ(Entries(), (QStringList{"a.pas", "B.DPR", "c.dfm", "d.txt", "e.pp", "f.LPR", "g.inc", "README"}));
 }
 
 TEST_F(FormTest, FormResizeLaysOutExactly) {
@@ -183,7 +211,6 @@ TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
 TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
     Write("notes.txt", "text\r\n");
     Write("form.dfm", "object F: TF\r\nend\r\n");
-    for (const char* name : {"unit.pp", "prog.lpr", "defs.INC"}) Write(name, kSourceA);
     EXPECT_TRUE(Entries().isEmpty());
     EXPECT_FALSE(ButtonsEnabled());  // nothing matches the first filter
 
@@ -194,8 +221,7 @@ TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
     };
     const Step steps[] = {
         {1, {"form.dfm"}, true},
-        {4, {"defs.INC", "form.dfm", "notes.txt", "prog.lpr", "unit.pp"}, true},
-        {3, {"defs.INC", "prog.lpr", "unit.pp"}, true},
+        {4, {"form.dfm", "notes.txt"}, true},
         {2, {"notes.txt"}, true},
         {0, {}, false},
     };
@@ -390,8 +416,10 @@ TEST_F(FormTest, NothingToShow) {
         // Deselecting leaves the buttons as the last change event set them.
         {"nothing selected", {}, {none}},
         {"only a file that is not text", {1}, {QStringLiteral("\"b.pas\"\nis geen ASCII bestand."), none}},
-        {"a selected file deleted before the run", {0},
-         {QStringLiteral("\"a.pas\"\nis geen ASCII bestand."), none}, "a.pas"},
+        {"a selected file deleted before the run",
+         {0},
+         {QStringLiteral("\"a.pas\"\nis geen ASCII bestand."), none},
+         "a.pas"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

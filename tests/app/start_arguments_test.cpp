@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QListView>
 #include <QPushButton>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,8 +117,8 @@ TEST_F(StartArgumentsTest, FilesAreSelectedUnderTheFirstFilterThatListsThemAll) 
 }
 
 TEST_F(StartArgumentsTest, DirectoryIsShownAsTheCurrentOneIsWithoutArguments) {
-    for (const auto& [args, dir] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"../proj/"}, P("proj")}, {{}, P("home")}}) {
+    for (const auto& [args, dir] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{{{"../proj/"}, P("proj")}, {{}, P("home")}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         TForm1& f = Start(args);
         EXPECT_EQ(f.Directory(), dir);
@@ -141,9 +141,10 @@ TEST_F(StartArgumentsTest, WhatCannotBeOpenedIsReportedOnceAndTheRestOpens) {
     EXPECT_EQ(box.title, QStringLiteral("Fout"));
     EXPECT_EQ(box.buttons, QStringList{"OK"});
     const QString q = QStringLiteral("\"");
-    EXPECT_EQ(box.text, q + P("proj/missing.pas").c_str() + q + " bestaat niet.\n" +  //
+    EXPECT_EQ(box.text, q + P("proj/missing.pas").c_str() + q + " bestaat niet.\n" +        //
                             q + P("proj/sub").c_str() + q + " is geen gewoon bestand.\n" +  //
-                            q + P("other/y.pas").c_str() + q + " staat niet in de map " + q + P("proj").c_str() + q + ".");
+                            q + P("other/y.pas").c_str() + q + " staat niet in de map " + q + P("proj").c_str() + q +
+                            ".");
 }
 
 TEST_F(StartArgumentsTest, NothingOpensWhenNoFileCan) {
@@ -157,7 +158,8 @@ TEST_F(StartArgumentsTest, NothingOpensWhenNoFileCan) {
 TEST(AppIdentityTest, DesktopFileNameNamesTheBuiltEntryAndTheWindowCarriesTheIcon) {
     SetApplicationIdentity();
     const QString id = QGuiApplication::desktopFileName();
-    EXPECT_TRUE(fs::exists(fs::path(VORNIKEL_BINARY_DIR) / "data" / (id + ".desktop").toStdString())) << id.toStdString();
+    EXPECT_TRUE(fs::exists(fs::path(VORNIKEL_BINARY_DIR) / "data" / (id + ".desktop").toStdString()))
+        << id.toStdString();
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_FALSE(icon.pixmap(16, 16).isNull());

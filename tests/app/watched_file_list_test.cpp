@@ -1,10 +1,10 @@
 // The file list that follows its directory, on its own: a reading that a newer one on the window's
 // thread overtook must not replace what that newer one shows.
-#include <gtest/gtest.h>
-
 #include <QListView>
 #include <QStringListModel>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>

@@ -2,8 +2,6 @@
 // files that are not text, the minimum size, a list that follows its directory, the keyboard, the busy
 // cursor, the preview's title, the toolkit's Dutch texts and long names in dialogs. Waits use
 // QTest::qWaitFor and a GoogleTest check, since Qt's QTRY macros do not fail a GoogleTest.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <QAction>
@@ -21,6 +19,8 @@
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
@@ -141,8 +141,8 @@ TEST_F(WindowFeedbackTest, HtmlRunReportsAnOpenerThatFails) {
         if (c.reported) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.dialogs.empty(); }));
             EXPECT_EQ(dialogs.dialogs[0].title, QStringLiteral("Informatie"));
-            EXPECT_EQ(dialogs.dialogs[0].text, QLatin1Char('"') + document +
-                                                   QStringLiteral("\"\nis geschreven, maar kon niet worden geopend."));
+            EXPECT_EQ(dialogs.dialogs[0].text,
+                      QLatin1Char('"') + document + QStringLiteral("\"\nis geschreven, maar kon niet worden geopend."));
             EXPECT_EQ(dialogs.dialogs[0].buttons, QStringList{"OK"});
         }
         QTest::qWait(100);  // nothing more comes
@@ -460,10 +460,11 @@ TEST_F(WindowFeedbackTest, LongNamesInDialogsAreWrappedWhole) {
     };
     const Case cases[] = {
         {"short", QStringLiteral("\"a.pas\"\ris geen ASCII bestand."), false},
-        {"200 letters", QStringLiteral("\"") + QString(200, QLatin1Char('x')) + QStringLiteral(".pas\"\ris geen ASCII bestand."),
+        {"200 letters",
+         QStringLiteral("\"") + QString(200, QLatin1Char('x')) + QStringLiteral(".pas\"\ris geen ASCII bestand."),
          true},
-        {"a long path", QStringLiteral("\"") + QStringLiteral("/map").repeated(300) + QStringLiteral("\"\ris geschreven."),
-         true},
+        {"a long path",
+         QStringLiteral("\"") + QStringLiteral("/map").repeated(300) + QStringLiteral("\"\ris geschreven."), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

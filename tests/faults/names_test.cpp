@@ -3,8 +3,9 @@
 // input), control characters. Each is converted under its own name, given on the command line or found
 // in a directory; messages show the name on one line, escaped where a byte would break the line, the
 // quoting or the terminal.
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
