@@ -90,9 +90,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The first time: keeps the framed window inside the screen's free area where that can hold it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
+    void KeepOnScreen();
     void FillDrives();
     void FillFileList(const FileMask& mask);
     void SelectionButtonsFollow();
@@ -105,6 +108,7 @@ private:
 
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
+    bool placed_ = false;  // KeepOnScreen has been asked for
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;

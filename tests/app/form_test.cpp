@@ -473,10 +473,10 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
 
     ASSERT_EQ(dialogs_.dialogs.size(), 1u);  // no note, no preview
     const auto& box = dialogs_.dialogs[0];
-    EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
-    EXPECT_TRUE(box.errorIcon);
-    EXPECT_EQ(box.buttons.size(), 1);
-    EXPECT_EQ(box.text, QStringLiteral("b.pas.rtf: Is een map"));
+    // In the run's own Dutch dialog, naming the source and the document, with the reason in Dutch.
+    EXPECT_EQ(box.title, QStringLiteral("Fout"));
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    EXPECT_EQ(box.text, QStringLiteral("\"b.pas\"\nkan niet worden omgezet naar \"b.pas.rtf\": Is een map"));
     EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_FALSE(fs::exists(dir_ / "c.pas.rtf"));
     EXPECT_FALSE(InPreview());
