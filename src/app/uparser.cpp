@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
@@ -364,10 +365,16 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    // Once the window system has framed and placed the window.
+    if (shownAt_.isValid()) return;
+    shownAt_.start();
     QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager frames and places the window a little after it is shown, and only then is the
+    // frame known; later moves are the user's own.
+    if (shownAt_.isValid() && shownAt_.elapsed() < 1000) KeepOnScreen();
 }
 
 void TForm1::KeepOnScreen() {

@@ -16,6 +16,7 @@
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <map>
@@ -90,8 +91,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The first time: keeps the framed window inside the screen's free area where that can hold it.
+    // Just after the first show: keep the framed window inside the screen's free area where that can
+    // hold it.
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void CreateControls();
@@ -108,7 +111,7 @@ private:
 
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
-    bool placed_ = false;  // KeepOnScreen has been asked for
+    QElapsedTimer shownAt_;  // since the first show
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;
