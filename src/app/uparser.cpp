@@ -529,7 +529,7 @@ void TForm1::Parse() {
     const bool haveDocument = !outputName.empty() && std::filesystem::exists(outputName, ec);
     // A stopped run ends quietly: the user chose to stop, so neither that nothing can be shown nor the note.
     if (!stopped) {
-        // At most one closing message: how many were skipped without a word, then what the run ends in.
+        // At most one closing message: how many were skipped, after Alles overslaan, then what the run ends in.
         QStringList closing;
         if (skipAll) closing << SkippedText(notText);
         if (!haveDocument) {
