@@ -1,14 +1,10 @@
 #include "batch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -153,20 +149,9 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         return Failure(item.path, [&] {
             return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format));
         });
-    } catch (const std::bad_alloc&) {
-        // Out of memory on an enormous line, say: this file fails, the others may still fit.
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, SystemReason(ENOMEM)); });
-    } catch (const std::length_error&) {
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, SystemReason(ENOMEM)); });
-    } catch (const std::system_error& e) {
-        // Its own text for an errno value is the C library's English one.
-        const bool errnoValue =
-            e.code().category() == std::generic_category() || e.code().category() == std::system_category();
-        return Failure(item.path, [&] {
-            return ConversionFailedMessage(item.path, errnoValue ? SystemReason(e.code().value()) : e.what());
-        });
     } catch (const std::exception& e) {
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
+        // Out of memory on an enormous line, say: this file fails, the others may still fit.
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, ReasonOf(e)); });
     } catch (...) {
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, "onbekende fout"); });
     }

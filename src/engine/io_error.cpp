@@ -1,6 +1,9 @@
 #include "io_error.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "message_catalogue.h"
 
@@ -23,6 +26,20 @@ std::string SystemReason(int error, const MessageCatalogue& catalogue) {
 std::string SystemReason(int error) {
     static const MessageCatalogue catalogue = MessageCatalogue::Load(kDutchLibcCatalogue);
     return SystemReason(error, catalogue);
+}
+
+std::string ReasonOf(const std::exception& e) {
+    if (const auto* io = dynamic_cast<const IoError*>(&e)) return io->Reason();
+    if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
+        return SystemReason(ENOMEM);
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e)) {
+        const std::error_category& category = system->code().category();
+        if (category == std::generic_category() || category == std::system_category()) {
+            return SystemReason(system->code().value());
+        }
+    }
+    return e.what();
 }
 
 IoError::IoError(std::string path, int error)

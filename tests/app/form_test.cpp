@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <clocale>
 #include <filesystem>
+#include <new>
 
 #include "Misc.h"
 #include "application.h"
@@ -462,6 +463,7 @@ TEST(WindowErrorText, ReasonsInDutch) {
         SCOPED_TRACE(c.error);
         EXPECT_EQ(app::ErrorText(IoError("map", c.error)), QString::fromUtf8(c.text));
     }
+    EXPECT_EQ(app::ErrorText(std::bad_alloc()), QStringLiteral("Onvoldoende geheugen beschikbaar"));
     std::setlocale(LC_ALL, locale.c_str());
 }
 
@@ -491,6 +493,19 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
     Form().ParseRtfBtn->click();
     EXPECT_TRUE(dialogs_.dialogs.empty());
     EXPECT_TRUE(InPreview());
+}
+
+// The document gone between the run and its preview (while the note is up): said in the run's dialog.
+TEST_F(FormTest, PreviewThatCannotBeReadIsSaidInTheRunsDialog) {
+    for (const char* name : {"a.pas", "b.pas"}) Write(name, kSourceA);
+    Select({0, 1});
+    dialogs_.whileShown = [this] { fs::remove(dir_ / "b.pas.rtf"); };
+    Form().ParseRtfBtn->click();
+    ASSERT_EQ(dialogs_.dialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.dialogs[1].title, QStringLiteral("Fout"));
+    EXPECT_EQ(dialogs_.dialogs[1].text,
+              QStringLiteral("\"b.pas.rtf\"\nkan niet worden gelezen: Bestand of map bestaat niet"));
+    EXPECT_FALSE(InPreview());
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,11 @@ TEST(SystemReason, DutchForTheFailuresPeopleMeet) {
         EXPECT_EQ(IoError("x.pas", c.error).Reason(), c.reason);
     }
     EXPECT_STREQ(IoError("x.pas", ENOENT).what(), "x.pas: Bestand of map bestaat niet");
+    // Failures of the standard library whose own text is English, or none at all.
+    EXPECT_EQ(ReasonOf(std::bad_alloc()), "Onvoldoende geheugen beschikbaar");
+    EXPECT_EQ(ReasonOf(std::system_error(EMFILE, std::generic_category())), "Te veel open bestanden");
+    EXPECT_EQ(ReasonOf(IoError("x.pas", EISDIR)), "Is een map");
+    EXPECT_EQ(ReasonOf(std::runtime_error("eigen tekst")), "eigen tekst");
     std::setlocale(LC_ALL, "C");
 }
 

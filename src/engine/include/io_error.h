@@ -12,6 +12,10 @@ namespace vornikel {
 // "systeemfout N" where that has none (or is not installed). Never the English text. Safe on any thread.
 std::string SystemReason(int error);
 
+// The reason a failure gives, for people: SystemReason for an IoError, for running out of memory and for
+// a system error (whose own text is the C library's English one), else the exception's own text.
+std::string ReasonOf(const std::exception& e);
+
 class IoError : public std::runtime_error {
 public:
     IoError(std::string path, int error);
