@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
@@ -169,10 +172,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    resize(556, 480);
     app::SetMainForm(this);
 
+    CreateMenus();
     CreateControls();
+    // The controls' area below the menu bar is the window the resize arithmetic knows.
+    resize(556, 480 + MenuBarHeight());
 
     connect(fileList_, &app::WatchedFileList::refreshed, this, [this] { SelectionButtonsFollow(); });
 
@@ -188,11 +193,27 @@ TForm1::~TForm1() {
     if (app::MainForm() == this) app::SetMainForm(nullptr);
 }
 
+void TForm1::CreateMenus() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    optionsMenu_ = menuBar_->addMenu(QStringLiteral("&Opties"));
+    optionsMenu_->setObjectName(QStringLiteral("OptionsMenu"));
+    lineNumbersAction_ = optionsMenu_->addAction(QStringLiteral("&Regelnummers"));
+    lineNumbersAction_->setObjectName(QStringLiteral("LineNumbersAction"));
+    lineNumbersAction_->setCheckable(true);
+    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) { LineNumbers = on; });
+}
+
+int TForm1::MenuBarHeight() const { return menuBar_->sizeHint().height(); }
+
 void TForm1::CreateControls() {
-    ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), this);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    QWidget* const area = client_;
+    ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), area);
     ParseRtfBtn->setGeometry(8, 392, 529, 25);
 
-    RichEdit1 = new QTextEdit(this);
+    RichEdit1 = new QTextEdit(area);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(160, 64, 153, 105);
     RichEdit1->setReadOnly(true);
@@ -203,11 +224,11 @@ void TForm1::CreateControls() {
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     RichEdit1->setFocusPolicy(Qt::StrongFocus);
 
-    DriveComboBox1 = new QComboBox(this);
+    DriveComboBox1 = new QComboBox(area);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(8, 360, 233, 19);
 
-    DirectoryListBox1 = new DirectoryTree(this);
+    DirectoryListBox1 = new DirectoryTree(area);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(8, 8, 233, 345);
     DirectoryListBox1->setHeaderHidden(true);
@@ -218,7 +239,7 @@ void TForm1::CreateControls() {
     DirectoryListBox1->setExpandsOnDoubleClick(false);
     DirectoryListBox1->setItemsExpandable(false);
 
-    FileListBox1 = new QListView(this);
+    FileListBox1 = new QListView(area);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(256, 8, 281, 345);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -226,10 +247,10 @@ void TForm1::CreateControls() {
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setItemDelegate(new FixedRowDelegate(13, FileListBox1));
 
-    CloseBtn = MakeButton(QStringLiteral("CloseBtn"), QStringLiteral("Voorbeelvenster sluiten"), this);
+    CloseBtn = MakeButton(QStringLiteral("CloseBtn"), QStringLiteral("Voorbeelvenster sluiten"), area);
     CloseBtn->setGeometry(64, 392, 153, 55);
 
-    FilterComboBox1 = new QComboBox(this);
+    FilterComboBox1 = new QComboBox(area);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
     FilterComboBox1->setGeometry(256, 360, 281, 21);
     for (const Filter& f : kFilters) {
@@ -237,7 +258,7 @@ void TForm1::CreateControls() {
     }
     fileList_ = new app::WatchedFileList(FileListBox1, FileMask(kFilters[0].mask));
 
-    ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), this);
+    ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), area);
     ParseHtmlBtn->setGeometry(8, 424, 529, 25);
 
     // Tab order: the buttons and the preview first, then the controls that choose files, left to right.
@@ -260,9 +281,9 @@ void TForm1::CreateControls() {
     int buttonWidth = 0;
     for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn})
         buttonWidth = std::max(buttonWidth, b->sizeHint().width());
-    setMinimumSize(
-        std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
-        8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 + ParseHtmlBtn->height() + 8);
+    setMinimumSize(std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
+                   MenuBarHeight() + 8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 +
+                       ParseHtmlBtn->height() + 8);
 
     connect(ParseRtfBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseRtfBtnClick(); }); });
     connect(ParseHtmlBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseHtmlBtnClick(); }); });
@@ -299,8 +320,11 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormResize() {
-    const int w = width();
-    const int h = height();
+    const int bar = MenuBarHeight();
+    menuBar_->setGeometry(0, 0, width(), bar);
+    client_->setGeometry(0, bar, width(), height() - bar);
+    const int w = client_->width();
+    const int h = client_->height();
     QWidget* tree = DirectoryListBox1;
     QWidget* list = FileListBox1;
 

@@ -25,8 +25,11 @@
 #include "file_mask.h"
 #include "parser_engine.h"
 
+class QAction;
 class QComboBox;
 class QListView;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QShortcut;
 class QTextDocument;
@@ -57,6 +60,11 @@ public:
     QPushButton* CloseBtn;
     QComboBox* FilterComboBox1;
     QPushButton* ParseHtmlBtn;
+
+    // The menu bar above the controls, the one place for the choices beyond the two buttons, and the
+    // area below it where the controls stand.
+    QMenuBar* MenuBar() const noexcept { return menuBar_; }
+    QWidget* ClientArea() const noexcept { return client_; }
 
     // Event handlers.
     void FormCreate();
@@ -92,7 +100,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreateMenus();
     void CreateControls();
+    int MenuBarHeight() const;
     void FillDrives();
     void FillFileList(const FileMask& mask);
     void SelectionButtonsFollow();
@@ -103,6 +113,10 @@ private:
     void FilterChosen(int index);
     void DirectoryChosen(QTreeWidgetItem* item);
 
+    QMenuBar* menuBar_;
+    QMenu* optionsMenu_;
+    QAction* lineNumbersAction_;
+    QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
     // The directory last shown on each volume, by the volume's root.

@@ -1,6 +1,9 @@
+#include <QAction>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -171,9 +174,13 @@ TEST_F(FormTest, FormResizeLaysOutExactly) {
         {1200, 900, 584, 607, 1183, 867, 837, 810, 794, 821},
     };
     TForm1& f = Form();
+    // The first window: the controls' area below the menu bar is the classic 556 x 480.
+    f.FormResize();
+    EXPECT_EQ(f.ClientArea()->size(), QSize(556, 480));
+    EXPECT_EQ(f.ClientArea()->y(), f.MenuBar()->height());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        f.resize(c.w, c.h);
+        f.resize(c.w, c.h + f.MenuBar()->height());
         f.FormResize();
         EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, c.treeWidth, c.listHeight));
         EXPECT_EQ(f.FileListBox1->geometry(), QRect(c.listLeft, 8, c.treeWidth, c.listHeight));
@@ -191,7 +198,7 @@ TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
     TForm1& f = Form();
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.resize(700, 500);
+    f.resize(700, 500 + f.MenuBar()->height());
     // qWaitFor with a GoogleTest check: Qt's QTRY macros would not fail a GoogleTest.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.ParseHtmlBtn->y() == 500 - 25 - 8; })) << f.ParseHtmlBtn->y();
     EXPECT_EQ(f.ParseHtmlBtn->width(), (700 - 31) / 2 * 2 + 15);
@@ -341,6 +348,36 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     EXPECT_FALSE(InPreview());
     EXPECT_EQ(Entries(), (QStringList{"a.pas", "b.pas"}));
     EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+}
+
+// The "Opties" menu is reached with the keyboard, and its choices go into the documents of the next run.
+TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* options = f.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(f.MenuBar()->actions().front()->text(), QStringLiteral("&Opties"));
+    QTest::keyClick(&f, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); })) << "Alt+O opens the menu";
+    options->close();
+
+    auto* lineNumbers = f.findChild<QAction*>(QStringLiteral("LineNumbersAction"));
+    ASSERT_NE(lineNumbers, nullptr);
+    EXPECT_FALSE(lineNumbers->isChecked()) << "a first window writes the classic documents";
+    lineNumbers->trigger();
+    Select({0});
+    f.ParseRtfBtn->click();
+    TParserEngine engine({.format = OutputFormat::kRtf, .lineNumbers = true});
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
+    EXPECT_TRUE(f.RichEdit1->toPlainText().startsWith(QStringLiteral("1 program B;")));
+
+    f.CloseBtn->click();
+    lineNumbers->trigger();
+    f.ParseHtmlBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.htm"), TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kSourceB));
 }
 
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
