@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -149,6 +150,26 @@ private:
     bool busy_ = true;
 };
 
+// The contrast of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Red that reads on `background` (a contrast of 3:1 at least): pure red where it does, as on the light
+// buttons of most themes; on a dark button a lighter red.
+QColor LegibleRed(const QColor& background) {
+    for (int lightness = 128; lightness < 255; lightness += 4) {
+        const QColor red = QColor::fromHsl(0, 255, lightness);
+        if (Contrast(red, background) >= 3.0) return red;
+    }
+    return QColor::fromHsl(0, 255, 230);
+}
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new PushButton(caption, parent);
     button->setObjectName(name);
@@ -158,8 +179,9 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
     button->setFont(font);
     // Red while usable; a disabled button keeps the style's grey so that the state can be seen.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
+    const QColor red = LegibleRed(palette.color(QPalette::Active, QPalette::Button));
+    palette.setColor(QPalette::Active, QPalette::ButtonText, red);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, red);
     button->setPalette(palette);
     return button;
 }
@@ -223,6 +245,14 @@ void TForm1::CreateControls() {
     // Read-only, yet read with the keyboard: cursor keys, pages, select all and copy.
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     RichEdit1->setFocusPolicy(Qt::StrongFocus);
+    // The preview is a page: dark text on white whatever the desktop's theme, so that the documents'
+    // colours (blue comments) read as they do in a word processor.
+    QPalette page = RichEdit1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, Qt::white);
+        page.setColor(group, QPalette::Text, Qt::black);
+    }
+    RichEdit1->setPalette(page);
 
     DriveComboBox1 = new QComboBox(area);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));

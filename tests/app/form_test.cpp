@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QListView>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -140,6 +142,47 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(order, (QStringList{"ParseRtfBtn", "RichEdit1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                   "CloseBtn", "FilterComboBox1", "ParseHtmlBtn"}));
     EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+// On a dark desktop theme the preview stays a light page with dark text, and the buttons' red captions
+// keep a contrast of 3:1 at least against the buttons.
+TEST_F(FormTest, DarkThemeKeepsThePreviewAPageAndTheCaptionsLegible) {
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    for (const auto& [role, colour] :
+         {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)}, std::pair{QPalette::Base, QColor(0x2a, 0x2a, 0x2a)},
+          std::pair{QPalette::Button, QColor(0x3d, 0x3d, 0x3d)}, std::pair{QPalette::Text, QColor(Qt::white)},
+          std::pair{QPalette::WindowText, QColor(Qt::white)}, std::pair{QPalette::ButtonText, QColor(Qt::white)}}) {
+        dark.setColor(role, colour);
+    }
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{original};
+
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    Select({0});
+    f.ParseRtfBtn->click();
+    ASSERT_TRUE(InPreview());
+    const QPalette page = f.RichEdit1->viewport()->palette();
+    EXPECT_GT(page.color(QPalette::Base).lightness(), 240);
+    EXPECT_LT(page.color(QPalette::Text).lightness(), 40);
+    for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QColor caption = b->palette().color(QPalette::Active, QPalette::ButtonText);
+        const QColor button = b->palette().color(QPalette::Active, QPalette::Button);
+        EXPECT_EQ(caption.hslHue(), 0);
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double hi = std::max(luminance(caption), luminance(button));
+        const double lo = std::min(luminance(caption), luminance(button));
+        EXPECT_GE((hi + 0.05) / (lo + 0.05), 3.0)
+            << caption.name().toStdString() << " on " << button.name().toStdString();
+    }
 }
 
 // Each filter names the patterns it lists, and lists the files they match; the last lists every file.
