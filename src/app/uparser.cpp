@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -40,6 +41,7 @@
 #include "application.h"
 #include "file_lister.h"
 #include "io_error.h"
+#include "kept_choices.h"
 #include "nldlg32.h"
 #include "preview.h"
 #include "watched_file_list.h"
@@ -197,6 +199,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     app::SetMainForm(this);
 
     CreateMenus();
+    ApplyChoices(app::LoadKeptChoices(), false);
     CreateControls();
     // The controls' area below the menu bar is the window the resize arithmetic knows.
     resize(556, 480 + MenuBarHeight());
@@ -223,7 +226,28 @@ void TForm1::CreateMenus() {
     lineNumbersAction_ = optionsMenu_->addAction(QStringLiteral("&Regelnummers"));
     lineNumbersAction_->setObjectName(QStringLiteral("LineNumbersAction"));
     lineNumbersAction_->setCheckable(true);
-    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) { LineNumbers = on; });
+    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) {
+        LineNumbers = on;
+        KeepChoices();
+    });
+    optionsMenu_->addSeparator();
+    QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
+    defaults->setObjectName(QStringLiteral("DefaultsAction"));
+    connect(defaults, &QAction::triggered, this, [this] { ApplyChoices({}, true); });
+}
+
+void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
+    LineNumbers = choices.documents.lineNumbers;
+    const QSignalBlocker quiet(lineNumbersAction_);
+    lineNumbersAction_->setChecked(choices.documents.lineNumbers);
+    if (keep) KeepChoices();
+}
+
+void TForm1::KeepChoices() const {
+    app::KeptChoices choices;
+    choices.documents = Options();
+    choices.documents.format = {};
+    app::SaveKeptChoices(choices);
 }
 
 int TForm1::MenuBarHeight() const { return menuBar_->sizeHint().height(); }

@@ -41,7 +41,8 @@ namespace vornikel {
 
 namespace app {
 class WatchedFileList;
-}
+struct KeptChoices;
+}  // namespace app
 
 class TForm1 : public QWidget, public TParserEngine {
     Q_OBJECT
@@ -101,6 +102,10 @@ protected:
 
 private:
     void CreateMenus();
+    // Sets the menu's choices (and the engine's options they stand for), kept for the next start when
+    // `keep`.
+    void ApplyChoices(const app::KeptChoices& choices, bool keep);
+    void KeepChoices() const;
     void CreateControls();
     int MenuBarHeight() const;
     void FillDrives();

@@ -423,6 +423,30 @@ TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
     EXPECT_EQ(ReadFile(dir_ / "b.pas.htm"), TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kSourceB));
 }
 
+// The menu's choices are kept for the next start, in the user's settings; "Standaard herstellen" returns
+// to the classic documents, for this window and the next.
+TEST_F(FormTest, ChoicesAreKeptBetweenStartsUntilDefaultsAreRestored) {
+    Write("b.pas", kSourceB);
+    const auto lineNumbers = [](TForm1& f) { return f.findChild<QAction*>(QStringLiteral("LineNumbersAction")); };
+    lineNumbers(Form())->trigger();
+    EXPECT_TRUE(fs::exists(root_ / "config" / "vornikel" / "vornikel.conf"));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(lineNumbers(*form_)->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"),
+              TParserEngine({.format = OutputFormat::kRtf, .lineNumbers = true}).ConvertText(kSourceB));
+    form_->CloseBtn->click();
+
+    form_->findChild<QAction*>(QStringLiteral("DefaultsAction"))->trigger();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    form_ = std::make_unique<TForm1>();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+}
+
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
 // note, then the preview of b's document.
 TEST_F(FormTest, RunOverSeveralFilesInListOrder) {
