@@ -26,6 +26,9 @@ struct Fragments {
 // Fragments for one output format; `utf8` only changes the HTML document start, `lineNumbers` the start
 // and the number fragments.
 const Fragments& ForFormat(bool rtf, bool utf8 = false, bool lineNumbers = false) noexcept;
+// The same for highlighting as Free Pascal reads the source: the start adds the colours (RTF) or the
+// style rules (HTML) of directives, strings, numbers and asm bodies.
+const Fragments& ForPascal(bool rtf, bool utf8 = false, bool lineNumbers = false) noexcept;
 
 // The fragments written within and after lines, here as well so that the highlighter and the document
 // writer know their sizes when they are compiled.
@@ -40,5 +43,16 @@ inline constexpr std::string_view kHtmlCommOn = "<span class=\"comment\">";
 inline constexpr std::string_view kHtmlCommOff = "</span>";
 inline constexpr std::string_view kRtfNewLine = " \\par";
 inline constexpr std::string_view kHtmlNewLine = "";
+
+// The Pascal mode's further kinds: RTF colours 3 to 6 of its colour table, HTML classes of its style block.
+inline constexpr std::string_view kRtfDirectiveOn = "\\plain\\f0\\fs18\\cf3 ";
+inline constexpr std::string_view kRtfStringOn = "\\plain\\f0\\fs18\\cf4 ";
+inline constexpr std::string_view kRtfNumberLiteralOn = "\\plain\\f0\\fs18\\cf5 ";
+inline constexpr std::string_view kRtfAsmOn = "\\plain\\f0\\fs18\\cf6 ";
+inline constexpr std::string_view kHtmlDirectiveOn = "<span class=\"directive\">";
+inline constexpr std::string_view kHtmlStringOn = "<span class=\"string\">";
+inline constexpr std::string_view kHtmlNumberLiteralOn = "<span class=\"number\">";
+inline constexpr std::string_view kHtmlAsmOn = "<span class=\"asm\">";
+inline constexpr std::string_view kHtmlSpanOff = "</span>";
 
 }  // namespace vornikel::markup
