@@ -35,7 +35,7 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 void CheckHtml(std::string_view source, std::string_view doc) {
     // What a reader of the page sees: the source's lines as the reader splits them, each with CR LF.
     const std::string expected = vornikel::test::SourceLines(source);
-    const auto& f = vornikel::markup::ForFormat(false, vornikel::SourceReader::FromMemory(source).Utf8());
+    const auto& f = vornikel::markup::ForDocument({}, vornikel::SourceReader::FromMemory(source).Utf8());
     const std::string trailer = std::string(f.textStop) + "\r\n";
     if (!StartsWith(doc, f.textStart)) Fail("HTML document does not begin with the start for its encoding");
     if (!EndsWith(doc, trailer)) Fail("HTML document does not end with the trailer");
@@ -90,7 +90,7 @@ void CheckNumbered(std::string_view doc, std::string_view plain, bool rtf, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One engine for every input, as in a batch run: no state may leak from one document to the next.
-    static auto* engine = new TParserEngine(vornikel::OutputFormat::kHtml);
+    static auto* engine = new TParserEngine(vornikel::DocumentOptions{});
     const std::string_view source(reinterpret_cast<const char*>(data), size);
 
     engine->LineNumbers = false;

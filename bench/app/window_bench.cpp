@@ -114,7 +114,7 @@ fs::path LargestPas(const fs::path& root, std::uintmax_t limit) {
 void BenchPreview(vornikel::TForm1& form, const fs::path& source, const fs::path& work) {
     std::ifstream in(source, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    vornikel::TParserEngine engine(vornikel::OutputFormat::kRtf);
+    vornikel::TParserEngine engine({.format = vornikel::OutputFormat::kRtf});
     const std::string rtf = engine.ConvertText(bytes);
     const fs::path doc = work / (source.filename().string() + ".rtf");
     std::ofstream(doc, std::ios::binary) << rtf;

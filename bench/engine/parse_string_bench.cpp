@@ -144,7 +144,7 @@ void EscapeCopy(std::string_view s, const Escapes& e, std::string& out) {
 // baseline code every x86-64 processor runs.
 void BM_ParseString(benchmark::State& state) {
     const Input& in = TheInput();
-    vornikel::TParserEngine engine(vornikel::FormatFor(state.range(0) != 0));
+    vornikel::TParserEngine engine({.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml});
     static const bool wideAvailable = vornikel::detail::UseWideVectors();
     vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     std::string out;
@@ -186,7 +186,7 @@ void BM_EscapeCopy(benchmark::State& state) {
 void BM_ConvertText(benchmark::State& state) {
     const Input& in = TheInput();
     const std::string_view slice = std::string_view(in.bytes).substr(0, static_cast<std::size_t>(state.range(1)) << 20);
-    vornikel::TParserEngine engine(vornikel::FormatFor(state.range(0) != 0));
+    vornikel::TParserEngine engine({.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml});
     for (auto _ : state) benchmark::DoNotOptimize(engine.ConvertText(slice));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * slice.size()));
     state.SetLabel(engine.RtfOutput ? "rtf" : "html");

@@ -413,10 +413,15 @@ void TForm1::Parse() {
         if (row.row() < static_cast<int>(fileNames_.size())) selected.push_back(fileNames_[row.row()]);
     }
 
+    // The run's options, read once: the format of every document and what the run ends in.
+    const DocumentOptions options = Options();
     std::string outputName;
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const std::string& name = selected[i];
-        if (!IsAsciiFile(name)) {
+        const std::string document = OutputNameFor(name, options.format);
+        // One open of the source for the text test and the conversion. An input/output failure throws and
+        // so ends the run: it goes to the top-level error display.
+        if (!ConvertFileIfText(name, document)) {
             // While more entries follow, the user can stop here rather than answer one dialog per file.
             const bool more = i + 1 < selected.size();
             const int answer = busy.MessageDlg(
@@ -425,9 +430,7 @@ void TForm1::Parse() {
             if (answer == mrAbort) break;
             continue;
         }
-        outputName = OutputNameFor(name, RtfOutput);
-        // An input/output failure throws and so ends the run: it goes to the top-level error display.
-        ConvertFile(name, outputName);
+        outputName = document;
     }
 
     std::error_code ec;
@@ -440,7 +443,7 @@ void TForm1::Parse() {
         busy.MessageDlg(QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"),
                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     }
-    if (RtfOutput) {
+    if (options.format == OutputFormat::kRtf) {
         ShowPreview(outputName);
     } else {
         // The opener is not waited for (it may last as long as the browser); if it fails, that is said

@@ -23,13 +23,13 @@ constexpr std::size_t kWindow = 1024;
 // Files that read a document an earlier file of the list writes, or write one that an earlier file reads
 // ("a.pas" and "a.pas.htm" under the mask "*"): on one thread they see the earlier file's effect, so in
 // parallel they wait until every earlier file is done. Names are compared as given.
-std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, bool rtf) {
+std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, OutputFormat format) {
     std::vector<bool> waits(work.size());
     std::unordered_set<std::string> sources;
     std::unordered_set<std::string> documents;
     for (std::size_t i = 0; i < work.size(); ++i) {
         if (!work[i].failure.empty()) continue;
-        std::string document = TParserEngine::OutputNameFor(work[i].path, rtf);
+        std::string document = TParserEngine::OutputNameFor(work[i].path, format);
         waits[i] = documents.contains(work[i].path) || sources.contains(document);
         sources.insert(work[i].path);
         documents.insert(std::move(document));
@@ -44,9 +44,9 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, bool rtf
 // a context switch per file, and in the kernel more than the files' own system calls.
 class ParallelRun {
 public:
-    ParallelRun(const std::vector<WorkItem>& work, DocumentOptions documents,
+    ParallelRun(const std::vector<WorkItem>& work, const DocumentOptions& documents,
                 const std::function<void(const Outcome&)>& report)
-        : work_(work), documents_(documents), report_(report), waits_(MustWaitForEarlier(work, documents.rtf)),
+        : work_(work), documents_(documents), report_(report), waits_(MustWaitForEarlier(work, documents.format)),
           ring_(kWindow) {}
 
     void Run(unsigned jobs) {
@@ -61,8 +61,7 @@ public:
 
 private:
     void Work() {
-        TParserEngine engine(FormatFor(documents_.rtf));
-        engine.LineNumbers = documents_.lineNumbers;
+        TParserEngine engine(documents_);
         const std::size_t n = work_.size();
         for (;;) {
             std::size_t i;
@@ -125,8 +124,8 @@ Outcome Failure(const std::string& name, Make make) noexcept {
 }
 
 // The document's name in messages.
-std::string DocumentName(const WorkItem& item, bool rtf) {
-    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, rtf);
+std::string DocumentName(const WorkItem& item, OutputFormat format) {
+    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, format);
     if (item.output == kStandardInput) return std::string(kStandardOutputName);
     return item.output;
 }
@@ -139,12 +138,12 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
         TParserEngine::Source source{item.path};
         if (item.path == kStandardInput) source.fd = 0;
-        TParserEngine::Destination destination{DocumentName(item, engine.RtfOutput)};
+        TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
         if (item.output == kStandardInput) destination.fd = 1;
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, engine.RtfOutput)); });
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format)); });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
@@ -153,13 +152,12 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     }
 }
 
-void RunBatch(const std::vector<WorkItem>& work, DocumentOptions documents, unsigned jobs,
+void RunBatch(const std::vector<WorkItem>& work, const DocumentOptions& documents, unsigned jobs,
               const std::function<void(const Outcome&)>& report) {
     const auto workers = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), work.size()));
     if (workers <= 1) {
         // One worker: no threads, the calling thread converts and reports as it goes.
-        TParserEngine engine(FormatFor(documents.rtf));
-        engine.LineNumbers = documents.lineNumbers;
+        TParserEngine engine(documents);
         for (const auto& item : work) report(ConvertOne(engine, item));
         return;
     }

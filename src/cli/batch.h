@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document_options.h"
 #include "file_list.h"
 
 namespace vornikel {
@@ -29,15 +30,9 @@ struct Outcome {
 // One file: the text test, then the document beside it or where the item says. Never throws.
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept;
 
-// What every document of a run looks like.
-struct DocumentOptions {
-    bool rtf = false;
-    bool lineNumbers = false;
-};
-
 // Converts every item with `jobs` workers (at least one, the calling thread among them) and calls
 // `report` for each outcome in list order, one call at a time, on whichever worker finished the oldest.
-void RunBatch(const std::vector<WorkItem>& work, DocumentOptions documents, unsigned jobs,
+void RunBatch(const std::vector<WorkItem>& work, const DocumentOptions& documents, unsigned jobs,
               const std::function<void(const Outcome&)>& report);
 
 }  // namespace vornikel::cli

@@ -13,6 +13,7 @@
 #include "file_list.h"
 #include "messages.h"
 #include "options.h"
+#include "write_all.h"
 
 namespace vornikel::cli {
 namespace {
@@ -21,15 +22,6 @@ enum ExitStatus : int { kAllConverted = 0, kSomeNotText = 1, kFailure = 2 };
 
 // Below this many files a run is over before a progress line could tell anyone anything.
 constexpr std::size_t kManyFiles = 50;
-
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // nowhere left to report to
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 // Writes the outcomes' messages to standard error and, on a terminal, keeps a progress line below them.
 class Reporter {
@@ -124,7 +116,7 @@ int Main(int argc, const char* const* argv) {
     std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
     if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
     Reporter reporter(work.size());
-    RunBatch(work, {.rtf = options.rtf, .lineNumbers = options.lineNumbers},
+    RunBatch(work, options.documents,
              options.jobs > 0 ? options.jobs : DefaultJobs(), [&](const Outcome& outcome) { reporter.Report(outcome); });
     return reporter.Finish();
 }

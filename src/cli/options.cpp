@@ -84,7 +84,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
         } else if (name == "-r" || name == "--recursive") {
             o.recursive = true;
         } else if (name == "-n" || name == "--line-numbers") {
-            o.lineNumbers = true;
+            o.documents.lineNumbers = true;
         } else if (name == "--stdout") {
             o.output = "-";
             o.outputOption = name;
@@ -122,7 +122,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
         return Usage("\"-\" (de standaardinvoer) kan maar één keer worden gelezen");
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
-    o.rtf = sawRtf;
+    o.documents.format = sawRtf ? OutputFormat::kRtf : OutputFormat::kHtml;
     return o;
 }
 

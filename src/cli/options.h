@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document_options.h"
+
 namespace vornikel::cli {
 
 inline constexpr const char* kDefaultMask = "*.pas;*.dpr";
@@ -20,10 +22,10 @@ struct Options {
     Action action = Action::Convert;
     std::string error;  // the usage error, when action is UsageError
 
-    bool rtf = false;
+    // What every document looks like.
+    DocumentOptions documents;
     std::string mask = kDefaultMask;
     bool recursive = false;
-    bool lineNumbers = false;
     // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
     std::string output;
     std::string outputOption;  // the option that set it (-o, --output or --stdout), for messages

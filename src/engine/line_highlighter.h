@@ -51,8 +51,8 @@ struct Highlighters {
 extern const Highlighters kHighlighters;
 
 // The highlighter for a format, for this processor's vectors. Inline: ParseString asks at every line.
-inline LineFunction PickHighlighter(bool rtf, bool utf8) noexcept {
-    const Mode mode = !rtf ? kHtml : utf8 ? kRtfUtf8 : kRtf;
+inline LineFunction PickHighlighter(OutputFormat format, bool utf8) noexcept {
+    const Mode mode = format == OutputFormat::kHtml ? kHtml : utf8 ? kRtfUtf8 : kRtf;
     return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[mode];
 }
 

@@ -112,14 +112,14 @@ constexpr Fragments kHtmlUtf8PascalNumbered{kHtmlStartUtf8PascalNumbered, kHtmlS
 
 }  // namespace
 
-const Fragments& ForPascal(bool rtf, bool utf8, bool lineNumbers) noexcept {
-    if (rtf) return lineNumbers ? kRtfPascalNumbered : kRtfPascal;
-    if (lineNumbers) return utf8 ? kHtmlUtf8PascalNumbered : kHtmlLatin1PascalNumbered;
-    return utf8 ? kHtmlUtf8Pascal : kHtmlLatin1Pascal;
-}
-
-const Fragments& ForFormat(bool rtf, bool utf8, bool lineNumbers) noexcept {
-    if (lineNumbers) {
+const Fragments& ForDocument(const DocumentOptions& options, bool utf8) noexcept {
+    const bool rtf = options.format == OutputFormat::kRtf;
+    if (options.highlighting == Highlighting::kPascal) {
+        if (rtf) return options.lineNumbers ? kRtfPascalNumbered : kRtfPascal;
+        if (options.lineNumbers) return utf8 ? kHtmlUtf8PascalNumbered : kHtmlLatin1PascalNumbered;
+        return utf8 ? kHtmlUtf8Pascal : kHtmlLatin1Pascal;
+    }
+    if (options.lineNumbers) {
         if (rtf) return kRtfNumbered;
         return utf8 ? kHtmlUtf8Numbered : kHtmlLatin1Numbered;
     }

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "document_options.h"
+
 namespace vornikel::markup {
 
 struct Fragments {
@@ -23,12 +25,9 @@ struct Fragments {
     std::string_view numberOff;
 };
 
-// Fragments for one output format; `utf8` only changes the HTML document start, `lineNumbers` the start
+// Fragments for a document; a UTF-8 source only changes the HTML document start, line numbers the start
 // and the number fragments.
-const Fragments& ForFormat(bool rtf, bool utf8 = false, bool lineNumbers = false) noexcept;
-// The same for highlighting as Free Pascal reads the source: the start adds the colours (RTF) or the
-// style rules (HTML) of directives, strings, numbers and asm bodies.
-const Fragments& ForPascal(bool rtf, bool utf8 = false, bool lineNumbers = false) noexcept;
+const Fragments& ForDocument(const DocumentOptions& options, bool utf8 = false) noexcept;
 
 // The fragments written within and after lines, here as well so that the highlighter and the document
 // writer know their sizes when they are compiled.

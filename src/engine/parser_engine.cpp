@@ -6,32 +6,68 @@
 #include "byte_classes.h"
 #include "io_error.h"
 #include "line_highlighter.h"
+#include "pascal_scanner.h"
+#include "run_writer.h"
 #include "safe_file.h"
 #include "source_reader.h"
 
 namespace vornikel {
 
-TParserEngine::TParserEngine(OutputFormat format) : RtfOutput(format == OutputFormat::kRtf) { MaakPascalLijst(); }
+struct TParserEngine::Internals {
+    ReservedWordIndex index;
+    OutputBuffer line;  // ParseString's line before it is handed out
+};
+
+namespace {
+const markup::Fragments& FragmentsOf(const TParserEngine& e) noexcept {
+    return markup::ForDocument(e.Options(), e.Utf8Source);
+}
+}  // namespace
+
+TParserEngine::TParserEngine() : internals_(std::make_unique<Internals>()) {}
+
+TParserEngine::TParserEngine(const DocumentOptions& options) : TParserEngine() {
+    SetOptions(options);
+    MaakPascalLijst();
+}
+
+TParserEngine::TParserEngine(TParserEngine&&) noexcept = default;
+TParserEngine& TParserEngine::operator=(TParserEngine&&) noexcept = default;
+TParserEngine::~TParserEngine() = default;
+
+DocumentOptions TParserEngine::Options() const noexcept {
+    return {.format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml,
+            .lineNumbers = LineNumbers,
+            .highlighting = highlighting_,
+            .dialect = dialect_};
+}
+
+void TParserEngine::SetOptions(const DocumentOptions& options) noexcept {
+    RtfOutput = options.format == OutputFormat::kRtf;
+    LineNumbers = options.lineNumbers;
+    highlighting_ = options.highlighting;
+    dialect_ = options.dialect;
+}
 
 void TParserEngine::MaakPascalLijst() {
     const auto& words = ReservedWords();
     PascalLijst.assign(words.begin(), words.end());
-    index_ = ReservedWordIndex(PascalLijst);
+    internals_->index = ReservedWordIndex(PascalLijst);
 }
 
 bool TParserEngine::IsGereserveerd(const std::string& word) const {
     std::string copy = word;
     TrimWord(copy);
-    return index_.Contains(copy);
+    return internals_->index.Contains(copy);
 }
 
-void TParserEngine::TextStart(std::string& s) const { s = Fragments().textStart; }
-void TParserEngine::TextStop(std::string& s) const { s = Fragments().textStop; }
-void TParserEngine::BoldOn(std::string& s) const { s = Fragments().boldOn; }
-void TParserEngine::BoldOff(std::string& s) const { s = Fragments().boldOff; }
-void TParserEngine::CommOn(std::string& s) const { s = Fragments().commOn; }
-void TParserEngine::CommOff(std::string& s) const { s = Fragments().commOff; }
-void TParserEngine::NewLine(std::string& s) const { s = Fragments().newLine; }
+void TParserEngine::TextStart(std::string& s) const { s = FragmentsOf(*this).textStart; }
+void TParserEngine::TextStop(std::string& s) const { s = FragmentsOf(*this).textStop; }
+void TParserEngine::BoldOn(std::string& s) const { s = FragmentsOf(*this).boldOn; }
+void TParserEngine::BoldOff(std::string& s) const { s = FragmentsOf(*this).boldOff; }
+void TParserEngine::CommOn(std::string& s) const { s = FragmentsOf(*this).commOn; }
+void TParserEngine::CommOff(std::string& s) const { s = FragmentsOf(*this).commOff; }
+void TParserEngine::NewLine(std::string& s) const { s = FragmentsOf(*this).newLine; }
 
 bool TParserEngine::IsSpace(unsigned char c) noexcept { return detail::kIsDelimiter[c]; }
 
@@ -56,14 +92,15 @@ void SetFlags(TParserEngine& e, const detail::LexFlags& f) noexcept {
 
 void TParserEngine::ParseString(std::string_view s, std::string& out) {
     detail::LexFlags flags = FlagsOf(*this);
-    line_.clear();
-    detail::PickHighlighter(RtfOutput, Utf8Source)(s, line_, index_, flags);
+    OutputBuffer& line = internals_->line;
+    line.clear();
+    detail::PickHighlighter(Options().format, Utf8Source)(s, line, internals_->index, flags);
     SetFlags(*this, flags);
-    out.assign(line_.data(), line_.size());
+    out.assign(line.data(), line.size());
 }
 
-std::string TParserEngine::OutputNameFor(const std::string& sourceName, bool rtf) {
-    return sourceName + (rtf ? ".rtf" : ".htm");
+std::string TParserEngine::OutputNameFor(const std::string& sourceName, OutputFormat format) {
+    return sourceName + (format == OutputFormat::kRtf ? ".rtf" : ".htm");
 }
 
 namespace {
@@ -100,13 +137,13 @@ std::size_t DigitsOf(std::size_t n) noexcept {
 // word), every line highlighted with its line end, a comment left open closed, the end. With line
 // numbers each line begins with its number.
 template <class Sink>
-void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
+void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& reader, Sink& sink) {
     Utf8Source = reader.Utf8();
     ResetState();
-    const auto& f = Fragments();
+    const auto& f = markup::ForDocument(options, Utf8Source);
     OutputBuffer& buf = sink.Buffer();
     buf.Append(f.textStart);
-    if (RtfOutput) buf.Append(' ');
+    if (options.format == OutputFormat::kRtf) buf.Append(' ');
     // The line end after each line: the format's own, then CR LF; padded for a fixed-size copy.
     static_assert(std::max(markup::kRtfNewLine.size(), markup::kHtmlNewLine.size()) + 2 <= OutputBuffer::kShort);
     std::array<char, OutputBuffer::kShort> lineEnd{};
@@ -114,14 +151,30 @@ void TParserEngine::WriteDocument(SourceReader& reader, Sink& sink) {
     f.newLine.copy(lineEnd.data(), f.newLine.size());
     lineEnd[lineEndSize - 2] = '\r';
     lineEnd[lineEndSize - 1] = '\n';
-    const detail::LineFunction highlight = detail::PickHighlighter(RtfOutput, Utf8Source);
-    const std::size_t width = LineNumbers ? DigitsOf(reader.LineCount()) : 0;
+    const std::size_t width = options.lineNumbers ? DigitsOf(reader.LineCount()) : 0;
     std::size_t number = 0;
-    detail::LexFlags flags;  // all clear
     std::string_view src;
+    if (options.highlighting == Highlighting::kPascal) {
+        // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
+        // markup is complete, so nothing is left open between lines or at the end.
+        pascal::PascalState state = pascal::StartState(options.dialect);
+        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf);
+        while (reader.NextLine(src)) {
+            if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, false);
+            pascal::ScanLine(src, state, writer);
+            buf.AppendShort(lineEnd.data(), lineEndSize);
+            sink.Flushed();
+        }
+        buf.Append(f.textStop);
+        buf.Append("\r\n");
+        sink.Flushed();
+        return;
+    }
+    const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
+    detail::LexFlags flags;  // all clear
     while (reader.NextLine(src)) {
-        if (LineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
-        highlight(src, buf, index_, flags);
+        if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
+        highlight(src, buf, internals_->index, flags);
         buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
     }
@@ -141,17 +194,20 @@ struct MemorySink {
 }  // namespace
 
 std::string TParserEngine::ConvertText(std::string_view source) {
-    SourceReader reader = SourceReader::FromMemory(source, LineNumbers);
+    // The options are read once per document: the format never lives in two places during a run.
+    const DocumentOptions options = Options();
+    SourceReader reader = SourceReader::FromMemory(source, options.lineNumbers);
     MemorySink sink;
     sink.buffer.Grow(0, source.size() * 2 + 1024);
-    WriteDocument(reader, sink);
+    WriteDocument(options, reader, sink);
     return std::string(sink.buffer.View());
 }
 
 void TParserEngine::ConvertFile(const std::string& sourceName, const std::string& outputName) {
-    SourceReader reader = SourceReader::OpenFile(sourceName, LineNumbers);
+    const DocumentOptions options = Options();
+    SourceReader reader = SourceReader::OpenFile(sourceName, options.lineNumbers);
     SafeFile out(outputName);
-    WriteDocument(reader, out.Writer());
+    WriteDocument(options, reader, out.Writer());
     out.Commit();
 }
 
@@ -160,16 +216,18 @@ bool TParserEngine::ConvertFileIfText(const std::string& sourceName, const std::
 }
 
 bool TParserEngine::ConvertIfText(const Source& source, const Destination& destination) {
-    std::optional<SourceReader> reader = source.fd >= 0 ? SourceReader::ReadText(source.fd, source.name, LineNumbers)
-                                                        : SourceReader::OpenText(source.name, LineNumbers);
+    const DocumentOptions options = Options();
+    std::optional<SourceReader> reader = source.fd >= 0
+                                             ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers)
+                                             : SourceReader::OpenText(source.name, options.lineNumbers);
     if (!reader) return false;
     if (destination.fd >= 0) {
         FdWriter out(destination.fd, destination.name);
-        WriteDocument(*reader, out);
+        WriteDocument(options, *reader, out);
         out.Flush();
     } else {
         SafeFile out(destination.name);
-        WriteDocument(*reader, out.Writer());
+        WriteDocument(options, *reader, out.Writer());
         out.Commit();
     }
     return true;

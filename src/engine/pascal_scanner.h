@@ -14,21 +14,10 @@
 #include <span>
 #include <string_view>
 
+#include "document_options.h"
 #include "pascal_words.h"
 
 namespace vornikel {
-
-// The dialect a document starts in, as the compiler's -M option sets it.
-enum class PascalDialect : std::uint8_t { kDelphi, kObjFpc, kFpc, kTp };
-
-// The dialects by name ("delphi", "objfpc", "fpc", "tp"), for command lines and menus.
-struct PascalDialectName {
-    PascalDialect dialect;
-    std::string_view name;
-};
-inline constexpr PascalDialectName kPascalDialects[] = {
-    {PascalDialect::kDelphi, "delphi"}, {PascalDialect::kObjFpc, "objfpc"},
-    {PascalDialect::kFpc, "fpc"},       {PascalDialect::kTp, "tp"}};
 
 namespace pascal {
 

@@ -52,19 +52,21 @@ FdWriter::FdWriter(int fd, std::string label) : fd_(fd), label_(std::move(label)
     buffer_.Grow(0, kFlushAt + (kFlushAt >> 2));
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& label) {
+bool WriteAll(int fd, std::string_view bytes) noexcept {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw IoError(label, errno);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // no progress and no reason: never loop on it
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
 void FdWriter::Flush() {
-    WriteAll(fd_, buffer_.View(), label_);
+    if (!WriteAll(fd_, buffer_.View())) throw IoError(label_, errno);
     buffer_.clear();
 }
 

@@ -8,11 +8,9 @@
 #include <string_view>
 
 #include "output_buffer.h"
+#include "write_all.h"
 
 namespace vornikel {
-
-// Writes all of `bytes` to `fd`, a piece at a time if need be; throws IoError naming `label` on failure.
-void WriteAll(int fd, std::string_view bytes, const std::string& label);
 
 // Buffered writing to a file descriptor; throws IoError (naming `label`) when a write fails.
 class FdWriter {

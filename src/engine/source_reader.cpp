@@ -209,7 +209,7 @@ SourceReader SourceReader::FromMemory(std::string_view bytes, bool countLines) {
     return r;
 }
 
-bool SourceReader::Open(const std::string& name) {
+bool SourceReader::Open(const std::string& name, std::size_t most) {
     name_ = name;
     // Non-blocking, so that a FIFO put in the file's place cannot hang the open; then regular files only.
     fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -226,14 +226,15 @@ bool SourceReader::Open(const std::string& name) {
         return false;
     }
     // The first buffer holds the text test's bytes, or all there is.
-    return ReadFirst(fd_, kTextTestBytes);
+    return ReadFirst(fd_, kTextTestBytes, most);
 }
 
-bool SourceReader::ReadFirst(int fd, std::size_t enough) {
+bool SourceReader::ReadFirst(int fd, std::size_t enough, std::size_t most) {
     storage_ = TakeBuffer();
     data_ = storage_.data();
+    most = std::min(most, storage_.size());
     do {
-        const ssize_t got = ReadSome(fd, storage_.data() + end_, storage_.size() - end_);
+        const ssize_t got = ReadSome(fd, storage_.data() + end_, most - end_);
         if (got < 0) return false;
         if (got == 0) finished_ = true;
         end_ += static_cast<std::size_t>(got);
@@ -250,6 +251,15 @@ SourceReader SourceReader::OpenFile(const std::string& name, bool countLines) {
     if (!r.Open(name)) throw IoError(name, errno);
     r.DetectEncoding(r.fd_, false, countLines);
     return r;
+}
+
+bool SourceReader::FirstBytesAreText(const std::string& name) noexcept {
+    try {
+        SourceReader r;
+        return r.Open(name, kTextTestBytes) && r.FirstBufferIsText();
+    } catch (...) {  // no memory for the buffer: not to be converted either
+        return false;
+    }
 }
 
 std::optional<SourceReader> SourceReader::OpenText(const std::string& name, bool countLines) {
@@ -331,7 +341,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
         if (spool) {
             tempDir = TemporaryDirectory();
             fd_ = CreateSpool(tempDir);
-            WriteAll(fd_, std::string_view(data_, end_), tempDir);
+            if (!WriteAll(fd_, std::string_view(data_, end_))) throw IoError(tempDir, errno);
         }
         std::string chunk = TakeBuffer();
         while (spool || scan.WantsMore()) {
@@ -341,7 +351,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
             const std::string_view part(chunk.data(), static_cast<std::size_t>(got));
             const std::string_view partText = UpToEndMark(part);
             scan.Feed(partText);
-            if (spool) WriteAll(fd_, partText, tempDir);
+            if (spool && !WriteAll(fd_, partText)) throw IoError(tempDir, errno);
             if (partText.size() < part.size()) break;  // nothing after byte 26 is read
         }
         GiveBack(std::move(chunk));

@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ public:
     // test: empty when its first bytes fail it (nothing, or a control byte). Throws IoError naming `name`
     // when the descriptor cannot be read, or naming the temporary directory when the copy fails.
     static std::optional<SourceReader> ReadText(int fd, const std::string& name, bool countLines = false);
+    // The text test alone (IsAsciiFile): whether `name` opens as a source and its first bytes pass. Any
+    // failure is the answer false; nothing is thrown.
+    static bool FirstBytesAreText(const std::string& name) noexcept;
     // A source held in memory; the bytes must outlive the reader.
     static SourceReader FromMemory(std::string_view bytes, bool countLines = false);
 
@@ -49,11 +53,12 @@ public:
 
 private:
     SourceReader() = default;
-    // Opens the file and reads its first buffer; false (with errno set) on failure.
-    bool Open(const std::string& name);
-    // Reads from `fd` into the buffer until it holds `enough` bytes or the input ends; false (with errno
+    // Opens the file and reads at least the text test's bytes of it, at most `most`; false (with errno
     // set) on failure.
-    bool ReadFirst(int fd, std::size_t enough);
+    bool Open(const std::string& name, std::size_t most = SIZE_MAX);
+    // Reads from `fd` into the buffer until it holds `enough` bytes or the input ends, at most `most`
+    // bytes in all; false (with errno set) on failure.
+    bool ReadFirst(int fd, std::size_t enough, std::size_t most = SIZE_MAX);
     bool Fill();
     // Decides the encoding and counts lines from the first buffer and, when the source goes on past it,
     // from the rest of `in`, copied to a temporary file first when `spool`. Leaves the reader at the

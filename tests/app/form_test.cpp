@@ -308,7 +308,7 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     Form().ParseRtfBtn->click();
 
     EXPECT_TRUE(dialogs_.dialogs.empty());
-    TParserEngine engine(OutputFormat::kRtf);
+    TParserEngine engine({.format = OutputFormat::kRtf});
     EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
     EXPECT_FALSE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_TRUE(InPreview());

@@ -51,7 +51,7 @@ TEST(MakePreviewDocument, RunsKeepTheirStyleAndLinesBecomeParagraphs) {
 
 // Our own RTF documents, read back: the lines of the source with bold reserved words and blue comments.
 TEST(LoadPreviewDocument, ShowsAnEngineDocument) {
-    TParserEngine engine(OutputFormat::kRtf);
+    TParserEngine engine({.format = OutputFormat::kRtf});
     const std::string source = "program P; { note }\r\nbegin\r\n  Write('x');\r\nend.\r\n";
     const std::string rtf = engine.ConvertText(source);
     auto doc = MakePreviewDocument(rtf::Read(rtf));

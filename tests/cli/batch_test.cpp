@@ -24,7 +24,7 @@ TEST(RunBatch, FileWhoseDocumentAnEarlierFileReadsWaitsForIt) {
     const std::vector<WorkItem> work = {{u, {}}, {u + ".htm", {}}, {u, {}}};
 
     std::size_t reports = 0;
-    RunBatch(work, DocumentOptions{.rtf = false}, 3, [&](const Outcome& o) {
+    RunBatch(work, DocumentOptions{.format = OutputFormat::kHtml}, 3, [&](const Outcome& o) {
         EXPECT_EQ(o.status, Outcome::Status::Converted) << o.message;
         if (reports++ == 0) {
             // Replaced, not rewritten in place, so a reader that has the old file open keeps reading it.

@@ -134,8 +134,7 @@ TEST_F(FilterTest, StreamEndingHalfWayLeavesNothingBehind) {
     cut.CloseStdin();
     const CliResult r = cut.Wait();
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    TParserEngine engine(OutputFormat::kHtml);
-    engine.LineNumbers = true;
+    TParserEngine engine({.format = OutputFormat::kHtml, .lineNumbers = true});
     EXPECT_TRUE(Read("cut.htm") == engine.ConvertText(sent));
     EXPECT_TRUE(fs::is_empty(tmp.Path()));
 

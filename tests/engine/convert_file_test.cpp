@@ -21,18 +21,18 @@ protected:
     std::size_t FilesInDir() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
     }
-    TParserEngine engine{OutputFormat::kHtml};
+    TParserEngine engine{DocumentOptions{}};
     test::TempDir dir;
 };
 
 TEST_F(ConvertFileTest, WritesTheDocumentBesideAndReplacesAnOlderOne) {
     const std::string src = dir.File("main.pas");
     test::WriteFile(src, "begin\nend.\n");
-    EXPECT_EQ(TParserEngine::OutputNameFor(src, true), src + ".rtf");
-    EXPECT_EQ(TParserEngine::OutputNameFor("a.pas.htm", false), "a.pas.htm.htm");
+    EXPECT_EQ(TParserEngine::OutputNameFor(src, OutputFormat::kRtf), src + ".rtf");
+    EXPECT_EQ(TParserEngine::OutputNameFor("a.pas.htm", OutputFormat::kHtml), "a.pas.htm.htm");
     for (const bool rtf : {true, false}) {
         engine.RtfOutput = rtf;
-        const std::string out = TParserEngine::OutputNameFor(src, rtf);
+        const std::string out = TParserEngine::OutputNameFor(src, test::FormatOf(rtf));
         test::WriteFile(out, "old");
         engine.ConvertFile(src, out);
         EXPECT_EQ(test::ReadFile(out), engine.ConvertText("begin\nend.\n"));

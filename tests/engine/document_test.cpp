@@ -25,7 +25,7 @@ using test::ReadFile;
 // and what a reader makes of it by the RTF round trip.
 std::string RtfStart() {
     std::string s;
-    TParserEngine(OutputFormat::kRtf).TextStart(s);
+    TParserEngine({.format = OutputFormat::kRtf}).TextStart(s);
     return s;
 }
 
@@ -55,7 +55,7 @@ TEST(Document, HtmlHeadDeclaresTypeCharsetAndStyles) {
 }
 
 TEST(Document, ExactSmallDocuments) {
-    TParserEngine e(OutputFormat::kHtml);
+    TParserEngine e({.format = OutputFormat::kHtml});
     std::string htmlStart, htmlStop;
     e.TextStart(htmlStart);
     e.TextStop(htmlStop);
@@ -84,7 +84,7 @@ TEST(Document, ExactSmallDocuments) {
 }
 
 TEST(Document, EachDocumentStartsOutsideComments) {
-    TParserEngine e(OutputFormat::kHtml);
+    TParserEngine e({.format = OutputFormat::kHtml});
     e.ConvertText("{ never closed");
     const std::string second = e.ConvertText("begin");
     EXPECT_NE(second.find("<b>begin</b>"), std::string::npos);
@@ -138,7 +138,7 @@ TEST_P(Golden, MatchesStoredDocument) {
     const std::string name = std::filesystem::path(GetParam()).filename().string();
     for (const bool rtf : {false, true}) {
         const std::string expectedPath =
-            TParserEngine::OutputNameFor(std::string(VORNIKEL_TEST_DATA) + "/" + name, rtf);
+            TParserEngine::OutputNameFor(std::string(VORNIKEL_TEST_DATA) + "/" + name, test::FormatOf(rtf));
         const std::string actual = test::ConvertedText(source, rtf);
         if (std::getenv("VORNIKEL_UPDATE_GOLDEN")) test::WriteFile(expectedPath, actual);
         if (!std::filesystem::exists(expectedPath)) {

@@ -63,7 +63,7 @@ class Highlighter : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(Highlighter, Lines) {
     const LinesCase& c = GetParam();
-    TParserEngine e(FormatFor(c.rtf));
+    TParserEngine e({.format = test::FormatOf(c.rtf)});
     ASSERT_EQ(c.lines.size(), c.expected.size());
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i + 1));
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Highlighter, testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HighlighterState, CommentFlagsReflectWhatIsOpen) {
-    TParserEngine e(OutputFormat::kHtml);
+    TParserEngine e({.format = OutputFormat::kHtml});
     e.ParseString("x { open");
     EXPECT_TRUE(e.InBraceComment);
     EXPECT_FALSE(e.InStarComment);
@@ -95,7 +95,7 @@ TEST(HighlighterState, CommentFlagsReflectWhatIsOpen) {
 TEST(HighlighterState, EveryByteBetweenTwoReservedWords) {
     const std::string trimmed = " .;";
     const std::string kept("\t\n\r\x1a()/[\\]}", 11);
-    TParserEngine e(OutputFormat::kHtml);
+    TParserEngine e({.format = OutputFormat::kHtml});
     for (const std::string& before : {std::string(), std::string(70, ' ')}) {
         for (int c = 0; c < 256; ++c) {
             const char b = static_cast<char>(c);

@@ -44,7 +44,7 @@ TEST_P(LineNumbers, TakenOutGiveTheDocumentWithout) {
     const Source& s = GetParam();
     for (const bool rtf : {false, true}) {
         SCOPED_TRACE(rtf ? "RTF" : "HTML");
-        TParserEngine engine(FormatFor(rtf));
+        TParserEngine engine({.format = test::FormatOf(rtf)});
         const std::string plain = engine.ConvertText(s.bytes);
         engine.LineNumbers = true;
         const std::string numbered = engine.ConvertText(s.bytes);
@@ -58,8 +58,7 @@ TEST_P(LineNumbers, TakenOutGiveTheDocumentWithout) {
 
 TEST_P(LineNumbers, HtmlShowsNumberSpaceAndLine) {
     const Source& s = GetParam();
-    TParserEngine engine(OutputFormat::kHtml);
-    engine.LineNumbers = true;
+    TParserEngine engine({.format = OutputFormat::kHtml, .lineNumbers = true});
     const std::string text = test::HtmlBodyText(engine.ConvertText(s.bytes), true);
     std::string expected;
     std::size_t n = 0;
@@ -99,7 +98,7 @@ std::vector<std::vector<rtf::Run>> RunsPerLine(const rtf::Document& doc) {
 
 TEST_P(LineNumbers, RtfShowsGreyNumberThenTheSameRuns) {
     const Source& s = GetParam();
-    TParserEngine engine(OutputFormat::kRtf);
+    TParserEngine engine({.format = OutputFormat::kRtf});
     const auto plain = RunsPerLine(rtf::Read(engine.ConvertText(s.bytes)));
     engine.LineNumbers = true;
     const auto numbered = RunsPerLine(rtf::Read(engine.ConvertText(s.bytes)));
@@ -136,8 +135,7 @@ TEST(LineNumberWidth, FollowsTheLastNumber) {
         SCOPED_TRACE(c.lines);
         std::string source;
         for (std::size_t i = 0; i < c.lines; ++i) source += "begin\r\n";
-        TParserEngine engine(OutputFormat::kHtml);
-        engine.LineNumbers = true;
+        TParserEngine engine({.format = OutputFormat::kHtml, .lineNumbers = true});
         const auto numbers = test::SplitLineNumbers(engine.ConvertText(source), false).numbers;
         ASSERT_EQ(numbers.size(), c.lines);
         EXPECT_EQ(numbers.front(), c.first);
@@ -156,8 +154,7 @@ TEST(LineNumberWidth, FilesLargerThanOneBufferAreCountedFirst) {
     test::TempDir dir;
     test::WriteFile(dir.File("big.pas"), source);
     for (const bool rtf : {false, true}) {
-        TParserEngine engine(FormatFor(rtf));
-        engine.LineNumbers = true;
+        TParserEngine engine({.format = test::FormatOf(rtf), .lineNumbers = true});
         const std::string out = dir.File(rtf ? "big.rtf" : "big.htm");
         ASSERT_TRUE(engine.ConvertFileIfText(dir.File("big.pas"), out));
         EXPECT_EQ(test::ReadFile(out), engine.ConvertText(source));

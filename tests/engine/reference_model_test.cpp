@@ -9,6 +9,7 @@
 
 #include "line_highlighter.h"
 #include "parser_engine.h"
+#include "test_support.h"
 #include "reserved_words.h"
 
 namespace vornikel {
@@ -21,7 +22,7 @@ public:
     bool inString = false, inLine = false, inBrace = false, inStar = false;
 
     std::string Line(const std::string& s) {
-        const auto& f = markup::ForFormat(rtf, utf8);
+        const auto& f = markup::ForDocument({.format = test::FormatOf(rtf)}, utf8);
         inLine = inString = false;
         std::string line, word;
         const std::size_t n = s.size();
@@ -128,7 +129,7 @@ TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 100);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
-        TParserEngine engine(FormatFor(rtf));
+        TParserEngine engine({.format = test::FormatOf(rtf)});
         engine.Utf8Source = utf8;
         Model model{rtf, utf8};
         std::string out;
@@ -158,7 +159,7 @@ TEST_P(ReferenceModel, DenseMarkupMatches) {
             std::string line;
             for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
             // A new engine each time: its line buffer has no room to spare beyond what it asks for.
-            TParserEngine engine(FormatFor(rtf));
+            TParserEngine engine({.format = test::FormatOf(rtf)});
             engine.Utf8Source = utf8;
             engine.InBraceComment = model.inBrace;
             engine.InStarComment = model.inStar;

@@ -32,7 +32,7 @@ TEST(ReservedWords, TableHoldsTheWordsInOrder) {
 // Each word, in lower and upper case, comes out bold in both formats, with the text around it plain.
 TEST(ReservedWords, EveryWordComesOutBold) {
     for (const OutputFormat format : {OutputFormat::kHtml, OutputFormat::kRtf}) {
-        TParserEngine e(format);
+        TParserEngine e({.format = format});
         std::string on, off;
         e.BoldOn(on);
         e.BoldOff(off);
@@ -61,7 +61,7 @@ TEST(ReservedWords, TrimWord) {
 }
 
 TEST(ReservedWords, IsGereserveerd) {
-    TParserEngine e(OutputFormat::kHtml);
+    TParserEngine e({.format = OutputFormat::kHtml});
     const std::pair<const char*, bool> cases[] = {
         {"END;", true},   {"end.", true},     {"  begin", true}, {"Begin", true},     {"BEGIN", true},
         {"bEgIn", true},  {"begin\t", false}, {"if(", false},    {";", false},        {" ", false},

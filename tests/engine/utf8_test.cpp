@@ -52,7 +52,7 @@ TEST(Utf8, SequenceEdges) {
         const bool valid = c.length == c.bytes.size();
         EXPECT_EQ(SourceReader::FromMemory(source).Utf8(), valid);
         if (valid) {
-            TParserEngine engine(OutputFormat::kRtf);
+            TParserEngine engine({.format = OutputFormat::kRtf});
             engine.Utf8Source = true;
             EXPECT_EQ(engine.ParseString(c.bytes).find("\\'"), std::string::npos);
         }

@@ -17,7 +17,7 @@ TEST(WordProcessor, LibreOfficeReadsUtf8DocumentAsTheSource) {
     test::TempDir dir;
     const std::string source = test::ReadFile(std::string(VORNIKEL_SOURCE_DIR) + "/samples/groeten.pas");
     test::WriteFile(dir.File("utf8.pas"), source);
-    TParserEngine engine(OutputFormat::kRtf);
+    TParserEngine engine({.format = OutputFormat::kRtf});
     engine.ConvertFile(dir.File("utf8.pas"), dir.File("utf8.pas.rtf"));
 
     const std::string command = "cd '" + dir.Path().string() +

@@ -87,7 +87,7 @@ TEST_P(ChangingSource, DocumentIsCompleteAndReadsAPrefix) {
     test::WriteFile(src, original);
     std::string content = original;
 
-    TParserEngine engine(OutputFormat::kHtml);
+    TParserEngine engine({.format = OutputFormat::kHtml});
     Changer changer(src, c.grow, content);
     if (c.cli) {
         CliProcess cli(dir.Path(), {"--html", "moving.pas"});

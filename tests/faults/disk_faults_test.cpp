@@ -48,7 +48,7 @@ protected:
         return IoError(source, 0);
     }
 
-    TParserEngine engine{OutputFormat::kHtml};
+    TParserEngine engine{DocumentOptions{}};
     test::TempDir dir;
 };
 

@@ -98,7 +98,7 @@ class LargeSource : public testing::TestWithParam<Case> {};
 TEST_P(LargeSource, MemoryFollowsTheLongestLine) {
     if (Sanitized()) GTEST_SKIP() << "256 MiB under the sanitizers takes too long; memory figures are theirs";
     const Case& c = GetParam();
-    TParserEngine engine(FormatFor(c.rtf));
+    TParserEngine engine({.format = test::FormatOf(c.rtf)});
     // Highlighting a run of units must be the units' highlighting joined, or the expected document below
     // would be wrong.
     const std::string one = engine.ParseString(c.unit.substr(0, c.oneLine ? c.unit.size() : c.unit.size() - 2));

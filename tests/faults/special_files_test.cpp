@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(SpecialFiles, EngineNeitherBlocksNorWrites) {
-    TParserEngine engine(OutputFormat::kHtml);
+    TParserEngine engine({.format = OutputFormat::kHtml});
     for (const auto& name : special) {
         SCOPED_TRACE(name);
         const std::string path = dir.File(name);

@@ -67,7 +67,7 @@ protected:
         return engine_.ConvertText(source);
     }
 
-    TParserEngine engine_{OutputFormat::kHtml};
+    TParserEngine engine_{DocumentOptions{}};
 };
 
 struct Snippet {

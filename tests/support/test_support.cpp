@@ -114,9 +114,9 @@ NumberedDocument SplitLineNumbers(std::string_view doc, bool rtf) {
     const markup::Fragments* numbered = nullptr;
     const markup::Fragments* plain = nullptr;
     for (const bool utf8 : {false, true}) {
-        if (doc.starts_with(markup::ForFormat(rtf, utf8, true).textStart)) {
-            numbered = &markup::ForFormat(rtf, utf8, true);
-            plain = &markup::ForFormat(rtf, utf8, false);
+        if (doc.starts_with(markup::ForDocument({.format = FormatOf(rtf), .lineNumbers = true}, utf8).textStart)) {
+            numbered = &markup::ForDocument({.format = FormatOf(rtf), .lineNumbers = true}, utf8);
+            plain = &markup::ForDocument({.format = FormatOf(rtf)}, utf8);
         }
     }
     if (numbered == nullptr) throw std::runtime_error("no start of a document with line numbers");
@@ -166,7 +166,7 @@ std::vector<std::string> ExpectedLineNumbers(std::size_t lines) {
 }
 
 std::string ConvertedText(std::string_view source, bool rtf) {
-    TParserEngine engine(FormatFor(rtf));
+    TParserEngine engine({.format = FormatOf(rtf)});
     return engine.ConvertText(source);
 }
 

@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "document_options.h"
+
 namespace vornikel::test {
+
+// The format a table's `rtf` column stands for.
+constexpr OutputFormat FormatOf(bool rtf) noexcept { return rtf ? OutputFormat::kRtf : OutputFormat::kHtml; }
 
 class TempDir {
 public:

@@ -12,8 +12,9 @@ inline constexpr std::size_t kTextTestBytes = 256;
 // return and 26.
 bool IsTextSample(std::string_view firstBytes) noexcept;
 
-// Reads up to the first 256 bytes of a regular file and applies IsTextSample. Any failure (missing,
-// unreadable, a directory, pipe, socket or device) is the answer false; nothing is thrown.
+// Opens the file as a conversion opens its source, reads its first 256 bytes and applies IsTextSample.
+// Any failure (missing, unreadable, a directory, pipe, socket or device) is the answer false; nothing is
+// thrown.
 bool IsAsciiFile(const std::string& fileName) noexcept;
 
 }  // namespace vornikel

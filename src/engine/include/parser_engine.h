@@ -6,43 +6,45 @@
 //
 //   ParseString   one line -> one highlighted line (line_highlighter.h, with markup from markup.h and
 //                 words from reserved_words.h)
+//   (documents read as Free Pascal reads them: pascal_scanner.h yields runs, run_writer.h prints them)
 //   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
 //   ConvertIfText any source (a file or standard input) -> any destination (a file or standard output)
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "markup.h"
-#include "output_buffer.h"
-#include "reserved_words.h"
+#include "document_options.h"
 
 namespace vornikel {
-
-enum class OutputFormat { kHtml, kRtf };
-constexpr OutputFormat FormatFor(bool rtf) noexcept { return rtf ? OutputFormat::kRtf : OutputFormat::kHtml; }
 
 class TParserEngine {
 public:
     // An engine ready to convert: the reserved-word table filled and the format chosen. Without the table
     // nothing would come out bold, so every converter but the window (which fills it in FormCreate)
     // starts here.
-    explicit TParserEngine(OutputFormat format);
+    explicit TParserEngine(const DocumentOptions& options);
     // The window's engine: an empty table and HTML, until FormCreate calls MaakPascalLijst.
-    TParserEngine() = default;
-    virtual ~TParserEngine() = default;
+    TParserEngine();
+    TParserEngine(TParserEngine&&) noexcept;
+    TParserEngine& operator=(TParserEngine&&) noexcept;
+    virtual ~TParserEngine();
 
-    // Output format: true for RTF, false for HTML.
+    // Output format: true for RTF, false for HTML. With LineNumbers, the engine's given public face of
+    // the document options: each conversion reads them once, through Options().
     bool RtfOutput = false;
     // The source being converted is UTF-8 (set per file by ConvertFile): the HTML start declares UTF-8
     // and RTF writes every non-ASCII character as a Unicode escape.
     bool Utf8Source = false;
-    // Documents number their lines: each line begins with its number, right-aligned to the widest, and
-    // a space, outside any comment or bold markup.
+    // Documents number their lines (DocumentOptions::lineNumbers).
     bool LineNumbers = false;
+
+    // The document options the public fields stand for, and setting them all at once.
+    DocumentOptions Options() const noexcept;
+    void SetOptions(const DocumentOptions& options) noexcept;
 
     // Reserved-word table, filled by MaakPascalLijst.
     std::vector<std::string> PascalLijst;
@@ -53,6 +55,9 @@ public:
     bool InBraceComment = false;
     bool InStarComment = false;
 
+    // The engine's given interface, kept for callers of the classic operations one at a time: the
+    // table, the reserved-word test, the markup fragments and the delimiter test. Conversions go through
+    // the fused highlighter and never call them; the tests do.
     void MaakPascalLijst();
     bool IsGereserveerd(const std::string& word) const;
 
@@ -105,19 +110,19 @@ public:
     bool ConvertIfText(const Source& source, const Destination& destination);
 
     // The document's name: the source name with ".rtf" or ".htm" appended.
-    static std::string OutputNameFor(const std::string& sourceName, bool rtf);
-
-protected:
-    const markup::Fragments& Fragments() const noexcept {
-        return markup::ForFormat(RtfOutput, Utf8Source, LineNumbers);
-    }
+    static std::string OutputNameFor(const std::string& sourceName, OutputFormat format);
 
 private:
     template <class Sink>
-    void WriteDocument(class SourceReader& reader, Sink& sink);
+    void WriteDocument(const DocumentOptions& options, class SourceReader& reader, Sink& sink);
 
-    ReservedWordIndex index_;
-    OutputBuffer line_;  // ParseString's line before it is handed out
+    // The reserved-word index and ParseString's line buffer: the highlighter's own types, kept out of
+    // this header so that the window and the command line see only the engine's public face.
+    struct Internals;
+    std::unique_ptr<Internals> internals_;
+    // The rest of the document options, which have no public field of their own.
+    Highlighting highlighting_ = Highlighting::kClassic;
+    PascalDialect dialect_ = PascalDialect::kDelphi;
 };
 
 }  // namespace vornikel

@@ -1,0 +1,13 @@
+// Writing all of a byte string to a file descriptor, for the documents and for the messages alike.
+#pragma once
+
+#include <string_view>
+
+namespace vornikel {
+
+// Writes all of `bytes` to `fd`, a piece at a time if need be, going on after interrupted calls. False,
+// with errno set, when a write fails: the engine then throws naming its file, the command line's
+// messages have nowhere left to go.
+bool WriteAll(int fd, std::string_view bytes) noexcept;
+
+}  // namespace vornikel
