@@ -61,22 +61,28 @@ enum ByteClass : std::uint8_t { kPlainByte, kSpace, kIdentStart, kDigit, kPunct 
 constexpr std::array<std::uint8_t, 256> kClass = [] {
     std::array<std::uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80) t[c] = kIdentStart;
-        else if (c >= '0' && c <= '9') t[c] = kDigit;
-        else if (c == ' ' || c == '\t') t[c] = kSpace;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80)
+            t[c] = kIdentStart;
+        else if (c >= '0' && c <= '9')
+            t[c] = kDigit;
+        else if (c == ' ' || c == '\t')
+            t[c] = kSpace;
     }
     for (const char c : std::string_view("{(/'#$%&;:=.,)[]<>+-*@^")) t[static_cast<unsigned char>(c)] = kPunct;
     return t;
 }();
 constexpr bool IsIdentChar(unsigned char c) noexcept { return kClass[c] == kIdentStart || kClass[c] == kDigit; }
 constexpr bool IsDigit(unsigned char c) noexcept { return static_cast<unsigned>(c - '0') < 10u; }
-constexpr bool IsHexDigit(unsigned char c) noexcept { return IsDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6u; }
+constexpr bool IsHexDigit(unsigned char c) noexcept {
+    return IsDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6u;
+}
 
 constexpr bool NestsComments(Mode m) noexcept { return m == Mode::kFpc || m == Mode::kObjFpc; }
 
 class Scanner {
 public:
-    Scanner(std::string_view line, PascalState& state, RunSink& sink) : s_(line), n_(line.size()), st_(state), sink_(sink) {}
+    Scanner(std::string_view line, PascalState& state, RunSink& sink)
+        : s_(line), n_(line.size()), st_(state), sink_(sink) {}
 
     void Scan() {
         std::size_t i = 0;
@@ -361,8 +367,8 @@ private:
     }
 
     static bool EndsDeclarationPart(Word w) noexcept {
-        return w != Word::kOther && w != Word::kOf && w != Word::kObject && w != Word::kString &&
-               w != Word::kPacked && w != Word::kFor && w != Word::kTo;
+        return w != Word::kOther && w != Word::kOf && w != Word::kObject && w != Word::kString && w != Word::kPacked &&
+               w != Word::kFor && w != Word::kTo;
     }
 
     // A reserved word: what it does to the context. Always bold.
@@ -407,9 +413,7 @@ private:
             case Word::kFunction:
             case Word::kConstructor:
             case Word::kDestructor:
-            case Word::kOperator:
-                Enter(kHeadName);
-                break;
+            case Word::kOperator: Enter(kHeadName); break;
             case Word::kProperty: Enter(kPropName); break;
             case Word::kClass:
             case Word::kObject:
@@ -514,7 +518,8 @@ private:
                 break;
             case kTypeHead:
                 if (st_.bracketDepth > 0) return RunKind::kPlain;
-                if ((st_.contextFlags & kForTarget) && (before == kPrevFor || before == kPrevDot)) return RunKind::kPlain;
+                if ((st_.contextFlags & kForTarget) && (before == kPrevFor || before == kPrevDot))
+                    return RunKind::kPlain;
                 if (!(st_.contextFlags & kForTarget) &&
                     (info.word == Word::kSealed || info.word == Word::kAbstract || info.word == Word::kHelper)) {
                     return RunKind::kDirectiveWord;
@@ -702,7 +707,8 @@ private:
             if (kClass[static_cast<unsigned char>(c)] == kIdentStart) {
                 const std::size_t end = WordEnd(j + 1);
                 const bool label = j > 0 && (s_[j - 1] == '@' || s_[j - 1] == '.' || s_[j - 1] == '%');
-                if (!label && end - j == 3 && (c | 0x20) == 'e' && (s_[j + 1] | 0x20) == 'n' && (s_[j + 2] | 0x20) == 'd') {
+                if (!label && end - j == 3 && (c | 0x20) == 'e' && (s_[j + 1] | 0x20) == 'n' &&
+                    (s_[j + 2] | 0x20) == 'd') {
                     Emit(RunKind::kAsm, i, j);
                     Emit(RunKind::kReserved, j, end);
                     st_.inAsm = false;

@@ -57,7 +57,8 @@ template <Mode mode>
 constexpr std::array<bool, 256> kEscaped = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c) {
-        t[c] = !detail::EscapeOf<mode>(static_cast<unsigned char>(c)).empty() || (mode == detail::kRtfUtf8 && c >= 0x80);
+        t[c] =
+            !detail::EscapeOf<mode>(static_cast<unsigned char>(c)).empty() || (mode == detail::kRtfUtf8 && c >= 0x80);
     }
     return t;
 }();
@@ -99,7 +100,10 @@ void WriteRuns(std::span<const Run> runs, OutputBuffer& out) {
 }  // namespace
 
 RunWriter::RunWriter(bool rtf, bool utf8, OutputBuffer& out) noexcept
-    : write_(!rtf ? WriteRuns<detail::kHtml> : utf8 ? WriteRuns<detail::kRtfUtf8> : WriteRuns<detail::kRtf>), out_(out) {}
+    : write_(!rtf   ? WriteRuns<detail::kHtml>
+             : utf8 ? WriteRuns<detail::kRtfUtf8>
+                    : WriteRuns<detail::kRtf>),
+      out_(out) {}
 
 void RunWriter::Write(std::span<const Run> runs) { write_(runs, out_); }
 

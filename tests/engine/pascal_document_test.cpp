@@ -20,7 +20,9 @@ namespace {
 using test::HtmlBodyText;
 
 DocumentOptions PascalOptions(bool rtf, PascalDialect dialect, bool lineNumbers = false) {
-    return {.format = test::FormatOf(rtf), .lineNumbers = lineNumbers, .highlighting = Highlighting::kPascal,
+    return {.format = test::FormatOf(rtf),
+            .lineNumbers = lineNumbers,
+            .highlighting = Highlighting::kPascal,
             .dialect = dialect};
 }
 
@@ -37,11 +39,16 @@ std::vector<std::string> GoldenSources() {
 // Sources built from the pieces that open, close and join the scanner's tokens, plus the goldens.
 std::vector<std::string> InvariantInputs() {
     static const char* const kPieces[] = {
-        "begin", "end", "asm", "end;", " ", "\t", "{", "}", "{$", "(*", "*)", "(*$", "(", ")", "*", "//", "/",
-        "'", "'''", "''", "#", "#13", "#$", "$", "%", "&", "&begin", "1", "1.", ".5", "e", "_", "x", "<", ">",
-        "&amp;", "\\", ";", ":", "=", ".", "[", "]", "\r\n", "\n", "\r", "\xe9", "\xc3\xa9", "\x80",
-        "procedure", "property", "read", "class", "private", "strict", "on", "except", "try", "record",
-        "external", "name", "{$mode tp}", "{$mode objfpc}", "\x1a", "\xef\xbb\xbf", "\0"};
+        "begin",     "end",          "asm",    "end;",     " ",       "\t",         "{",
+        "}",         "{$",           "(*",     "*)",       "(*$",     "(",          ")",
+        "*",         "//",           "/",      "'",        "'''",     "''",         "#",
+        "#13",       "#$",           "$",      "%",        "&",       "&begin",     "1",
+        "1.",        ".5",           "e",      "_",        "x",       "<",          ">",
+        "&amp;",     "\\",           ";",      ":",        "=",       ".",          "[",
+        "]",         "\r\n",         "\n",     "\r",       "\xe9",    "\xc3\xa9",   "\x80",
+        "procedure", "property",     "read",   "class",    "private", "strict",     "on",
+        "except",    "try",          "record", "external", "name",    "{$mode tp}", "{$mode objfpc}",
+        "\x1a",      "\xef\xbb\xbf", "\0"};
     std::vector<std::string> inputs;
     std::mt19937 rng(4321);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 80);
@@ -63,7 +70,8 @@ TEST(PascalDocument, HtmlTextIsTheSourceAndTagsBalance) {
         for (const std::string& source : inputs) {
             const std::string doc = test::ConvertedText(source, PascalOptions(false, d.dialect));
             std::string text;
-            ASSERT_NO_THROW(text = HtmlBodyText(doc, false, true)) << d.name << ", source: " << testing::PrintToString(source);
+            ASSERT_NO_THROW(text = HtmlBodyText(doc, false, true))
+                << d.name << ", source: " << testing::PrintToString(source);
             ASSERT_EQ(text, test::SourceLines(source)) << d.name << ", source: " << testing::PrintToString(source);
         }
     }
@@ -72,8 +80,7 @@ TEST(PascalDocument, HtmlTextIsTheSourceAndTagsBalance) {
 TEST(PascalDocument, LineNumbersStandOutsideEveryRun) {
     const std::string source = "{ a\nb }\n'''\nx\n'''\nasm\nnop\nend";
     const std::string doc = test::ConvertedText(source, PascalOptions(false, PascalDialect::kDelphi, true));
-    EXPECT_EQ(HtmlBodyText(doc, true, true),
-              "1 { a\r\n2 b }\r\n3 '''\r\n4 x\r\n5 '''\r\n6 asm\r\n7 nop\r\n8 end\r\n");
+    EXPECT_EQ(HtmlBodyText(doc, true, true), "1 { a\r\n2 b }\r\n3 '''\r\n4 x\r\n5 '''\r\n6 asm\r\n7 nop\r\n8 end\r\n");
     EXPECT_NE(doc.find("<span class=\"lineno\">2 </span><span class=\"comment\">b }</span>"), std::string::npos);
 }
 
@@ -162,14 +169,18 @@ TEST(PascalDocument, RtfReadsBackWithEachKindsStyle) {
 TEST(PascalDocument, FurtherStylesOnlyInThisMode) {
     const std::string source = "x := 'a' + 1; {$H+}";
     for (const bool numbered : {false, true}) {
-        const std::string classicHtml = test::ConvertedText(source, {.format = OutputFormat::kHtml, .lineNumbers = numbered});
-        const std::string pascalHtml = test::ConvertedText(source, PascalOptions(false, PascalDialect::kDelphi, numbered));
+        const std::string classicHtml =
+            test::ConvertedText(source, {.format = OutputFormat::kHtml, .lineNumbers = numbered});
+        const std::string pascalHtml =
+            test::ConvertedText(source, PascalOptions(false, PascalDialect::kDelphi, numbered));
         for (const char* rule : {"span.directive{", "span.string{", "span.number{", "span.asm{"}) {
             EXPECT_EQ(classicHtml.find(rule), std::string::npos) << rule;
             EXPECT_NE(pascalHtml.find(rule), std::string::npos) << rule;
         }
-        const std::string classicRtf = test::ConvertedText(source, {.format = OutputFormat::kRtf, .lineNumbers = numbered});
-        const std::string pascalRtf = test::ConvertedText(source, PascalOptions(true, PascalDialect::kDelphi, numbered));
+        const std::string classicRtf =
+            test::ConvertedText(source, {.format = OutputFormat::kRtf, .lineNumbers = numbered});
+        const std::string pascalRtf =
+            test::ConvertedText(source, PascalOptions(true, PascalDialect::kDelphi, numbered));
         EXPECT_EQ(classicRtf.find("\\red163"), std::string::npos);
         EXPECT_NE(pascalRtf.find("\\red128\\green128\\blue128;\\red0\\green128\\blue0;\\red163\\green21\\blue21;"
                                  "\\red128\\green0\\blue128;\\red128\\green64\\blue0;}"),
