@@ -142,6 +142,8 @@ completion)
     offers vornikel-cli --rtf -j "" : 1
     offers vornikel-cli --mask "" : "'\''*.pas;*.dpr'\''" "'\''*.*'\''"
     offers vornikel-cli --mask "'\''*.t" : "'\''*.txt'\''"
+    offers vornikel-cli --html --pascal=o : objfpc
+    offers vornikel-cli --html --pascal "" : unit.pas sub
   ' bash "$usr/share/bash-completion/completions/vornikel-cli"
   ;;
 
