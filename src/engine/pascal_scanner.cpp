@@ -99,8 +99,10 @@ public:
             }
             const auto c = static_cast<unsigned char>(s_[i]);
             switch (kClass[c]) {
-                case kSpace: ++i; break;
-                case kPlainByte: ++i; break;
+                case kSpace:
+                case kPlainByte: do { ++i;
+                    } while (i < n_ && kClass[static_cast<unsigned char>(s_[i])] <= kSpace);
+                    break;
                 case kIdentStart: i = Identifier(i); break;
                 case kDigit: i = Number(i); break;
                 default: i = Punctuation(i); break;
@@ -142,7 +144,7 @@ private:
     WordInfo NextWord(std::size_t j) const noexcept {
         j = SkipSpace(j);
         if (j >= n_ || kClass[static_cast<unsigned char>(s_[j])] != kIdentStart) return {};
-        return LookUpWord(s_.substr(j, WordEnd(j) - j));
+        return LookUpWord(s_, j, WordEnd(j));
     }
     unsigned char NextByte(std::size_t j) const noexcept { return At(SkipSpace(j)); }
 
@@ -358,7 +360,7 @@ private:
     // ---- words ----
     std::size_t Identifier(std::size_t i) {
         const std::size_t end = WordEnd(i + 1);
-        const WordInfo info = LookUpWord(s_.substr(i, end - i));
+        const WordInfo info = LookUpWord(s_, i, end);
         const bool reserved = (info.reservedIn & BitOf(st_.mode)) != 0;
         const RunKind kind = reserved ? Reserved(info.word, end) : Name(info, end);
         if (kind != RunKind::kPlain) Emit(kind, i, end);
@@ -733,7 +735,14 @@ private:
     PascalState& st_;
     RunSink& sink_;
     std::size_t plainStart_ = 0;
-    std::array<Run, 256> runs_;
+    // The batch of runs handed to the sink; kept per thread rather than per line, where setting up its
+    // 6 KB cost more than scanning a short line.
+    using Batch = std::array<Run, 256>;
+    static Batch& TheBatch() {
+        static thread_local Batch batch;
+        return batch;
+    }
+    Batch& runs_ = TheBatch();
     std::size_t count_ = 0;
 };
 

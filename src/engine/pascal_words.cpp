@@ -192,69 +192,24 @@ constexpr Entry kEntries[] = {
     {"absolute", 0, 0, Word::kAbsolute},
 };
 
-// A word's key: its first 16 bytes, ASCII letters in lower case, zero after its end.
-struct Key {
-    std::uint64_t low = 0, high = 0;
-    friend bool operator==(const Key&, const Key&) = default;
-};
-
-constexpr std::size_t kMaxLen = 16;
-
-inline bool KeyOf(std::string_view w, Key& key) noexcept {
-    if (w.empty() || w.size() > kMaxLen) return false;
-    unsigned char folded[kMaxLen] = {};
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        const auto c = static_cast<unsigned char>(w[i]);
-        folded[i] = static_cast<unsigned char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20u : c);
-    }
-    std::memcpy(&key.low, folded, 8);
-    std::memcpy(&key.high, folded + 8, 8);
-    return true;
-}
-
-// Open addressing in 512 slots for about 170 words: a probe or two per lookup.
-constexpr int kSlotBits = 9;
-inline std::size_t SlotOf(const Key& k) noexcept {
-    return static_cast<std::size_t>(((k.low * 0x9E3779B97F4A7C15u) ^ (k.high * 0xC2B2AE3D27D4EB4Fu)) >>
-                                    (64 - kSlotBits));
-}
-
-struct Table {
-    struct Slot {
-        Key key;
-        WordInfo info;
-        bool used = false;
-    };
-    std::array<Slot, 1u << kSlotBits> slots{};
-
-    Table() {
-        for (const Entry& e : kEntries) {
-            Key key;
-            KeyOf(e.text, key);
-            std::size_t s = SlotOf(key);
-            while (slots[s].used) s = (s + 1) & (slots.size() - 1);
-            slots[s] = {key, {e.reservedIn, e.groups, e.word}, true};
-        }
-    }
-};
-
-const Table& TheTable() {
-    static const Table table;
-    return table;
-}
-
 }  // namespace
 
-WordInfo LookUpWord(std::string_view word) noexcept {
-    Key key;
-    if (!KeyOf(word, key)) return {};
-    const Table& t = TheTable();
-    for (std::size_t s = SlotOf(key);; s = (s + 1) & (t.slots.size() - 1)) {
-        const Table::Slot& slot = t.slots[s];
-        if (!slot.used) return {};
-        if (slot.key == key) return slot.info;
+namespace words {
+
+// Open addressing in 512 slots for about 170 words: a probe or two per lookup.
+Table::Table() {
+    for (const Entry& e : kEntries) {
+        firstLetters[e.text.size()] |= 1u << (e.text[0] - 'a');
+        const Key key = KeyOf(e.text.data(), e.text.size(), false);
+        std::size_t s = SlotOf(key);
+        while (slots[s].used) s = (s + 1) & (slots.size() - 1);
+        slots[s] = {key, {e.reservedIn, e.groups, e.word}, true};
     }
 }
+
+const Table kTable;
+
+}  // namespace words
 
 bool ModeNamed(std::string_view name, Mode& mode) noexcept {
     struct Named {

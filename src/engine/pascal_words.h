@@ -6,8 +6,10 @@
 // keyword a set of mode switches, and each mode (compiler/globals.pas) turns some of them on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vornikel::pascal {
@@ -81,8 +83,73 @@ struct WordInfo {
     Word word = Word::kOther;
 };
 
-// What is known about `word` (compared without regard to ASCII case); an empty WordInfo for any other
-// word, and for words longer than 16 bytes, which no entry is.
-WordInfo LookUpWord(std::string_view word) noexcept;
+// The table behind LookUpWord, inline because the scanner asks it for every identifier.
+namespace words {
+
+inline constexpr std::size_t kMaxLen = 16;
+
+// A word's key: its bytes with bit 0x20 set (ASCII letters in lower case; the table's words hold only
+// letters, digits and '_', which fold alike on both sides), zero after its end.
+struct Key {
+    std::uint64_t low = 0, high = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+// The key of the `len` bytes (1 to kMaxLen) at `w`; `sixteenReadable`: 16 bytes may be read at `w`.
+inline Key KeyOf(const char* w, std::size_t len, bool sixteenReadable) noexcept {
+    char bytes[kMaxLen];
+    if (!sixteenReadable) {
+        std::memset(bytes, 0, sizeof bytes);
+        for (std::size_t i = 0; i < len; ++i) bytes[i] = w[i];
+        w = bytes;
+    }
+    Key k;
+    std::memcpy(&k.low, w, 8);
+    std::memcpy(&k.high, w + 8, 8);
+    constexpr std::uint64_t kAll = ~std::uint64_t{0}, kFold = 0x2020202020202020;
+    const std::uint64_t lowMask = len >= 8 ? kAll : (std::uint64_t{1} << (8 * len)) - 1;
+    const std::uint64_t highMask = len >= 16 ? kAll : len <= 8 ? 0 : (std::uint64_t{1} << (8 * (len - 8))) - 1;
+    k.low = (k.low | kFold) & lowMask;
+    k.high = (k.high | kFold) & highMask;
+    return k;
+}
+
+inline constexpr int kSlotBits = 9;
+inline std::size_t SlotOf(const Key& k) noexcept {
+    return static_cast<std::size_t>(((k.low * 0x9E3779B97F4A7C15u) ^ (k.high * 0xC2B2AE3D27D4EB4Fu)) >>
+                                    (64 - kSlotBits));
+}
+
+struct Table {
+    struct Slot {
+        Key key;
+        WordInfo info;
+        bool used = false;
+    };
+    std::array<Slot, 1u << kSlotBits> slots{};
+    // Per length, a bit for each first letter some entry of that length has: most identifiers are
+    // turned away by these two alone, before any folding or hashing.
+    std::array<std::uint32_t, kMaxLen + 1> firstLetters{};
+    Table();
+};
+extern const Table kTable;
+
+}  // namespace words
+
+// What is known about the word line[start, end) (compared without regard to ASCII case); an empty
+// WordInfo for any other word, and for words longer than 16 bytes, which no entry is.
+inline WordInfo LookUpWord(std::string_view line, std::size_t start, std::size_t end) noexcept {
+    const std::size_t len = end - start;
+    if (len - 1 >= words::kMaxLen) return {};  // also the empty word
+    const unsigned first = (static_cast<unsigned char>(line[start]) | 0x20u) - 'a';
+    if (first >= 26 || !((words::kTable.firstLetters[len] >> first) & 1u)) return {};
+    const words::Key key = words::KeyOf(line.data() + start, len, start + words::kMaxLen <= line.size());
+    for (std::size_t s = words::SlotOf(key);; s = (s + 1) & (words::kTable.slots.size() - 1)) {
+        const words::Table::Slot& slot = words::kTable.slots[s];
+        if (!slot.used) return {};
+        if (slot.key == key) return slot.info;
+    }
+}
+inline WordInfo LookUpWord(std::string_view word) noexcept { return LookUpWord(word, 0, word.size()); }
 
 }  // namespace vornikel::pascal

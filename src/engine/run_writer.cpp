@@ -63,36 +63,83 @@ constexpr std::array<bool, 256> kEscaped = [] {
     return t;
 }();
 
+// The style table padded for fixed-size copies: a call to memcpy per piece of markup cost more than the
+// short runs it surrounds.
+inline constexpr std::size_t kPad = 32;
+static_assert(kMarkupMost <= 2 * kPad);
+struct PaddedStyle {
+    std::array<char, kPad> on{}, off{};
+    std::uint8_t onLen = 0, offLen = 0;
+};
+constexpr std::array<PaddedStyle, kRunKinds> Padded(const StyleTable& t) {
+    std::array<PaddedStyle, kRunKinds> padded{};
+    for (std::size_t k = 0; k < kRunKinds; ++k) {
+        if (t[k].on.size() > kPad || t[k].off.size() > kPad) throw "markup longer than its padding";
+        std::copy(t[k].on.begin(), t[k].on.end(), padded[k].on.begin());
+        std::copy(t[k].off.begin(), t[k].off.end(), padded[k].off.begin());
+        padded[k].onLen = static_cast<std::uint8_t>(t[k].on.size());
+        padded[k].offLen = static_cast<std::uint8_t>(t[k].off.size());
+    }
+    return padded;
+}
+constexpr auto kPaddedHtml = Padded(kHtmlStyles);
+constexpr auto kPaddedRtf = Padded(kRtfStyles);
+
 template <Mode mode>
 void WriteRuns(std::span<const Run> runs, OutputBuffer& out) {
-    constexpr const StyleTable& styles = mode == detail::kHtml ? kHtmlStyles : kRtfStyles;
-    std::size_t need = 0;
-    for (const Run& r : runs) need += r.text.size() * kEscapedMost + kMarkupMost;
-    char* const base = out.Grow(out.size(), need);
+    constexpr const auto& styles = mode == detail::kHtml ? kPaddedHtml : kPaddedRtf;
+    char* base = out.data();
     char* p = base + out.size();
-    const auto put = [&](std::string_view v) {
-        std::memcpy(p, v.data(), v.size());
-        p += v.size();
-    };
+    char* limit = base + out.capacity();
     for (const Run& r : runs) {
-        const Style& style = styles[static_cast<std::size_t>(r.kind)];
-        put(style.on);
-        // Copy the stretches that need no escape as they are, and escape the bytes between them.
         const std::string_view s = r.text;
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (!kEscaped<mode>[c]) continue;
-            put(s.substr(from, i - from));
-            if (mode == detail::kRtfUtf8 && c >= 0x80) {
-                p += detail::PutUtf8AsRtf(s, i, p);  // moves i to the character's last byte
-            } else {
-                put(detail::EscapeOf<mode>(c));
-            }
-            from = i + 1;
+        // Room for the run at its most, the markup and the padded copies' overrun.
+        const std::size_t need = s.size() * kEscapedMost + 2 * kPad;
+        if (static_cast<std::size_t>(limit - p) < need) {
+            const auto used = static_cast<std::size_t>(p - base);
+            base = out.Grow(used, need);
+            p = base + used;
+            limit = base + out.capacity();
         }
-        put(s.substr(from));
-        put(style.off);
+        const PaddedStyle& style = styles[static_cast<std::size_t>(r.kind)];
+        std::memcpy(p, style.on.data(), kPad);
+        p += style.onLen;
+        if (s.size() < 32) {
+            // Short runs (words, operators, the space between them) byte by byte.
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const auto c = static_cast<unsigned char>(s[i]);
+                if (!kEscaped<mode>[c]) [[likely]] {
+                    *p++ = static_cast<char>(c);
+                } else if (mode == detail::kRtfUtf8 && c >= 0x80) {
+                    p += detail::PutUtf8AsRtf(s, i, p);  // moves i to the character's last byte
+                } else {
+                    const std::string_view e = detail::EscapeOf<mode>(c);
+                    std::memcpy(p, e.data(), e.size());
+                    p += e.size();
+                }
+            }
+        } else {
+            // Long ones (comments, strings) in stretches that need no escape, copied whole.
+            std::size_t from = 0;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const auto c = static_cast<unsigned char>(s[i]);
+                if (!kEscaped<mode>[c]) continue;
+                std::memcpy(p, s.data() + from, i - from);
+                p += i - from;
+                if (mode == detail::kRtfUtf8 && c >= 0x80) {
+                    p += detail::PutUtf8AsRtf(s, i, p);
+                } else {
+                    const std::string_view e = detail::EscapeOf<mode>(c);
+                    std::memcpy(p, e.data(), e.size());
+                    p += e.size();
+                }
+                from = i + 1;
+            }
+            std::memcpy(p, s.data() + from, s.size() - from);
+            p += s.size() - from;
+        }
+        std::memcpy(p, style.off.data(), kPad);
+        p += style.offLen;
     }
     out.SetSize(static_cast<std::size_t>(p - base));
 }
