@@ -149,19 +149,27 @@ def main():
                 runs = ours.get(path, {})
                 try:
                     with open(path, "rb") as f:
-                        lines = f.read().decode("latin-1").splitlines()
+                        data = f.read()
                 except OSError:
                     continue
+                # Lines as both scanners split them; a byte-order mark is not part of our first line.
+                lines = re.split(r"\r\n|\r|\n", data.decode("latin-1"))
+                bom = 3 if data.startswith(b"\xef\xbb\xbf") else 0
                 for row, col, mode, kind, text in tokens:
                     line = lines[row - 1] if row - 1 < len(lines) else ""
                     at = line[col - 1 : col + 2]
+                    ours_col = col - bom if row == 1 else col
+                    if kind_at(runs, row, ours_col)[0] == "asm":
+                        # Inside an asm body, which we style as one: the library reads Pascal tokens there.
+                        total["inside asm"] += 1
+                        continue
                     if kind == "comment":
                         expected = "directive" if at.startswith("{$") or at.startswith("(*$") else "comment"
                     elif kind == "word":
                         if mode not in reserved:
                             continue
                         if text.upper() not in reserved[mode]:
-                            ours_kind, _ = kind_at(runs, row, col)
+                            ours_kind, _ = kind_at(runs, row, ours_col)
                             total["not reserved"] += 1
                             if ours_kind == "reserved":
                                 over_reserved[text.lower()] += 1
@@ -178,7 +186,7 @@ def main():
                         expected = "caret string"
                     else:
                         expected = kind
-                    ours_kind, length = kind_at(runs, row, col)
+                    ours_kind, length = kind_at(runs, row, ours_col)
                     total[expected] += 1
                     if ours_kind == expected:
                         agree[expected] += 1
@@ -199,7 +207,8 @@ def main():
     print("Sources: %d files of %s (.pas, .pp, .inc); the library stopped early on %d of them." % (len(files), src, errors))
     print()
     print("%-14s %10s %10s %8s" % ("kind", "tokens", "agree", "%"))
-    for kind in ("reserved", "not reserved", "comment", "directive", "string", "number", "caret string"):
+    for kind in ("reserved", "not reserved", "comment", "directive", "string", "number", "caret string",
+                 "inside asm"):
         if total[kind]:
             print("%-14s %10d %10d %8.3f" % (kind, total[kind], agree[kind], 100.0 * agree[kind] / total[kind]))
     for kind in ("string", "number"):

@@ -48,7 +48,7 @@ var
   Resolver: TLenientResolver;
   Scanner: TPascalScanner;
   Token: TToken;
-  Kind, FileName: string;
+  Kind, FileName, Define: string;
   Out: TextFile;
 begin
   if ParamCount <> 2 then
@@ -67,6 +67,10 @@ begin
       Scanner.SkipComments := False;
       Scanner.SkipWhiteSpace := True;
       Scanner.SetCompilerMode(ParamStr(2));
+      { What the compiler defines for itself on Linux for x86-64, so that the same code is active. }
+      for Define in ['FPC', 'VER3', 'VER3_2', 'VER3_2_2', 'CPUX86_64', 'CPUAMD64', 'CPU64', 'LINUX', 'UNIX',
+        'ENDIAN_LITTLE', 'FPC_LITTLE_ENDIAN', 'FPC_HAS_TYPE_DOUBLE', 'FPC_HAS_TYPE_SINGLE'] do
+        Scanner.AddDefine(Define);
       Scanner.OpenFile(ParamStr(1));
       FileName := Scanner.CurFilename;
       repeat
