@@ -50,8 +50,17 @@ constexpr std::size_t MarkupMost(const StyleTable& t) {
 }
 constexpr std::size_t kMarkupMost = std::max(MarkupMost(kHtmlStyles), MarkupMost(kRtfStyles));
 
-// The most a source byte becomes: "&amp;" in HTML; in RTF of a UTF-8 source, two \u escapes for four bytes.
-constexpr std::size_t kEscapedMost = std::max(std::string_view("&amp;").size(), 2 * detail::kUnicodeEscapeMost);
+// The most a source byte becomes: "&amp;" in HTML, "\\{" in RTF; in RTF of a UTF-8 source, a
+// character of four bytes as two \\u escapes (a byte that starts none is "\\'hh").
+template <Mode mode>
+constexpr std::size_t kEscapedMost = mode == detail::kHtml  ? std::string_view("&amp;").size()
+                                     : mode == detail::kRtf ? std::string_view("\\{").size()
+                                                            : (2 * detail::kUnicodeEscapeMost + 3) / 4;
+static_assert(std::string_view("\\'hh").size() <= kEscapedMost<detail::kRtfUtf8>);
+
+// Long runs (a comment or string of a whole line) are written this many bytes at a time, so that the
+// room made for them follows what is written rather than the worst case of the whole run.
+inline constexpr std::size_t kChunk = 1u << 16;
 
 template <Mode mode>
 constexpr std::array<bool, 256> kEscaped = [] {
@@ -67,6 +76,7 @@ constexpr std::array<bool, 256> kEscaped = [] {
 // short runs it surrounds.
 inline constexpr std::size_t kPad = 32;
 static_assert(kMarkupMost <= 2 * kPad);
+static_assert(kChunk > 0);
 struct PaddedStyle {
     std::array<char, kPad> on{}, off{};
     std::uint8_t onLen = 0, offLen = 0;
@@ -91,21 +101,25 @@ void WriteRuns(std::span<const Run> runs, OutputBuffer& out) {
     char* base = out.data();
     char* p = base + out.size();
     char* limit = base + out.capacity();
-    for (const Run& r : runs) {
-        const std::string_view s = r.text;
-        // Room for the run at its most, the markup and the padded copies' overrun.
-        const std::size_t need = s.size() * kEscapedMost + 2 * kPad;
+    const auto makeRoom = [&](std::size_t need) {
         if (static_cast<std::size_t>(limit - p) < need) {
             const auto used = static_cast<std::size_t>(p - base);
             base = out.Grow(used, need);
             p = base + used;
             limit = base + out.capacity();
         }
+    };
+    // Room for a character that starts before a chunk's end and reaches past it, and for the padded
+    // copies' overrun.
+    constexpr std::size_t kSlack = 2 * detail::kUnicodeEscapeMost + 2 * kPad;
+    for (const Run& r : runs) {
+        const std::string_view s = r.text;
         const PaddedStyle& style = styles[static_cast<std::size_t>(r.kind)];
-        std::memcpy(p, style.on.data(), kPad);
-        p += style.onLen;
         if (s.size() < 32) {
             // Short runs (words, operators, the space between them) byte by byte.
+            makeRoom(s.size() * kEscapedMost<mode> + kSlack);
+            std::memcpy(p, style.on.data(), kPad);
+            p += style.onLen;
             for (std::size_t i = 0; i < s.size(); ++i) {
                 const auto c = static_cast<unsigned char>(s[i]);
                 if (!kEscaped<mode>[c]) [[likely]] {
@@ -119,24 +133,35 @@ void WriteRuns(std::span<const Run> runs, OutputBuffer& out) {
                 }
             }
         } else {
-            // Long ones (comments, strings) in stretches that need no escape, copied whole.
+            // Long ones (comments, strings) a chunk at a time, in stretches that need no escape, copied
+            // whole.
+            makeRoom(kSlack);
+            std::memcpy(p, style.on.data(), kPad);
+            p += style.onLen;
             std::size_t from = 0;
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                const auto c = static_cast<unsigned char>(s[i]);
-                if (!kEscaped<mode>[c]) continue;
+            for (std::size_t i = 0; i < s.size();) {
+                const std::size_t chunkEnd = std::min(s.size(), i + kChunk);
+                makeRoom((chunkEnd - from) * kEscapedMost<mode> + kSlack);
+                for (; i < chunkEnd; ++i) {
+                    const auto c = static_cast<unsigned char>(s[i]);
+                    if (!kEscaped<mode>[c]) continue;
+                    std::memcpy(p, s.data() + from, i - from);
+                    p += i - from;
+                    if (mode == detail::kRtfUtf8 && c >= 0x80) {
+                        p += detail::PutUtf8AsRtf(s, i, p);
+                    } else {
+                        const std::string_view e = detail::EscapeOf<mode>(c);
+                        std::memcpy(p, e.data(), e.size());
+                        p += e.size();
+                    }
+                    from = i + 1;
+                }
+                i = std::max(i, chunkEnd);
                 std::memcpy(p, s.data() + from, i - from);
                 p += i - from;
-                if (mode == detail::kRtfUtf8 && c >= 0x80) {
-                    p += detail::PutUtf8AsRtf(s, i, p);
-                } else {
-                    const std::string_view e = detail::EscapeOf<mode>(c);
-                    std::memcpy(p, e.data(), e.size());
-                    p += e.size();
-                }
-                from = i + 1;
+                from = i;
             }
-            std::memcpy(p, s.data() + from, s.size() - from);
-            p += s.size() - from;
+            makeRoom(kSlack);
         }
         std::memcpy(p, style.off.data(), kPad);
         p += style.offLen;
