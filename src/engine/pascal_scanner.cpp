@@ -50,6 +50,7 @@ enum Previous : std::uint8_t {
     kPrevBodyStart,  // a class, object, record or interface body begins
     kPrevVisibility,
     kPrevStrict,
+    kPrevCaret,  // ^ as a pointer's
 };
 
 // The kinds of open blocks (each closed by `end`); two bits each in PascalState::blocks.
@@ -288,17 +289,37 @@ private:
                 const std::size_t k = ControlCharEnd(j);
                 if (k == j) break;
                 j = k;
+            } else if (At(j) == '^' && j + 1 < n_ && (j > i || CaretIsCharacter())) {
+                j += 2;  // ^M: the character 13, within a string or opening one
             } else {
                 break;
             }
         }
-        if (j == i) {  // a "#" without digits
-            st_.previous = kPrevOther;
+        if (j == i) {  // a "#" without digits, or a pointer's "^"
+            Other();
+            if (s_[i] == '^') st_.previous = kPrevCaret;
             return i + 1;
         }
         Emit(RunKind::kString, i, j);
         Literal();
         return j;
+    }
+
+    // Whether a "^" that is not inside a string opens a character constant (^M) rather than a pointer
+    // type or dereference: the compiler's rule, with its block types guessed from the section.
+    bool CaretIsCharacter() const noexcept {
+        switch (static_cast<Previous>(st_.previous)) {
+            case kPrevIdent:
+            case kPrevClose:
+            case kPrevColon:
+            case kPrevCaret:
+            case kPrevStringWord:
+            case kPrevRoutine: return false;          // p^, f()^, x: ^T, p^^
+            case kPrevOf: return st_.blockDepth > 0;  // `case c of ^M:`, not `array of ^T`
+            default: break;
+        }
+        if (st_.context != kNone && st_.context != kAfterHead && st_.context != kAfterProp) return false;
+        return !st_.typeSection || (st_.blockDepth > 0 && Top() != kTypeBlock);
     }
 
     // A line inside a multi-line string: it closes at the first bytes when they are its apostrophes.
@@ -410,6 +431,26 @@ private:
             default: break;
         }
         const Previous before = static_cast<Previous>(st_.previous);
+        // Which section a declaration at the top level starts: in a type section ^T is a pointer type,
+        // elsewhere ^M may be a character. A routine's heading as a type (`= procedure`) starts none.
+        if (st_.blockDepth == 0 && before != kPrevEquals && before != kPrevColon) {
+            switch (w) {
+                case Word::kType: st_.typeSection = true; break;
+                case Word::kVar:
+                case Word::kConst:
+                case Word::kLabel:
+                case Word::kSectionStart:
+                case Word::kBegin:
+                case Word::kProcedure:
+                case Word::kFunction:
+                case Word::kConstructor:
+                case Word::kDestructor:
+                case Word::kOperator:
+                case Word::kImplementation:
+                case Word::kInterface: st_.typeSection = false; break;
+                default: break;
+            }
+        }
         switch (w) {
             case Word::kProcedure:
             case Word::kFunction:
@@ -606,7 +647,8 @@ private:
                 }
                 break;
             case '\'':
-            case '#': return String(i);
+            case '#':
+            case '^': return String(i);
             case '$':
                 if (const std::size_t j = PrefixedNumber(i, Hex)) return j;
                 break;

@@ -59,6 +59,7 @@ struct PascalState {
     std::uint8_t contextFlags = 0;
     std::uint8_t previous = 0;  // what the last token was
     std::uint8_t blockDepth = 0;
+    bool typeSection = false;  // in a type section, where ^T is a pointer type
     std::uint64_t blocks = 0;  // the kinds of the open blocks, two bits each, innermost lowest
 };
 

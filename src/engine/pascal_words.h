@@ -66,6 +66,7 @@ enum class Word : std::uint8_t {
     kVar,
     kConst,
     kLabel,
+    kSectionStart,  // threadvar, resourcestring, initialization, finalization
     // never reserved
     kStrict,
     kSealed,
