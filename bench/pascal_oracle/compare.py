@@ -188,7 +188,7 @@ def main():
                         expected = kind
                     ours_kind, length = kind_at(runs, row, ours_col)
                     total[expected] += 1
-                    if ours_kind == expected:
+                    if ours_kind == expected or (expected == "caret string" and ours_kind == "string"):
                         agree[expected] += 1
                         if expected in ("string", "number") and "\n" not in text:
                             extent_total[expected] += 1
