@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -206,7 +208,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     app::SetMainForm(this);
 
     CreateMenus();
-    ApplyChoices(app::LoadKeptChoices(), false);
+    app::KeptChoices kept = app::LoadKeptChoices();
+    std::error_code gone;
+    if (!kept.outputFolder.empty() && !std::filesystem::is_directory(kept.outputFolder, gone)) {
+        // Said once: the default is kept in its place. Shown when the event loop runs, over the window.
+        const QString folder = Decoded(kept.outputFolder);
+        kept.outputFolder.clear();
+        QTimer::singleShot(0, this, [folder] {
+            NlMessageDlg(QStringLiteral("De uitvoermap \"") + folder +
+                             QStringLiteral("\" bestaat niet meer.\rDe documenten komen weer naast de bron."),
+                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+        });
+        ApplyChoices(kept, true);
+    } else {
+        ApplyChoices(kept, false);
+    }
     CreateControls();
     // The controls' area below the menu bar is the window the resize arithmetic knows.
     resize(556, 480 + MenuBarHeight());
@@ -265,6 +281,22 @@ void TForm1::CreateMenus() {
         });
     }
     optionsMenu_->addSeparator();
+    // Where the documents go: beside their sources (the default), or all into one chosen folder.
+    auto* places = new QActionGroup(optionsMenu_);
+    besideAction_ = optionsMenu_->addAction(QStringLiteral("&Naast de bron"));
+    besideAction_->setObjectName(QStringLiteral("BesideSourceAction"));
+    besideAction_->setCheckable(true);
+    places->addAction(besideAction_);
+    connect(besideAction_, &QAction::triggered, this, [this] {
+        outputFolder_.clear();
+        KeepChoices();
+    });
+    folderAction_ = optionsMenu_->addAction(QStringLiteral("&Uitvoermap kiezen..."));
+    folderAction_->setObjectName(QStringLiteral("OutputFolderAction"));
+    folderAction_->setCheckable(true);
+    places->addAction(folderAction_);
+    connect(folderAction_, &QAction::triggered, this, [this] { ChooseOutputFolder(); });
+    optionsMenu_->addSeparator();
     QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
     defaults->setObjectName(QStringLiteral("DefaultsAction"));
     connect(defaults, &QAction::triggered, this, [this] { ApplyChoices({}, true); });
@@ -282,13 +314,40 @@ void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
     for (QAction* action : dialectMenu_->actions()) {
         action->setChecked(action->data().toInt() == static_cast<int>(options.dialect));
     }
+    outputFolder_ = choices.outputFolder;
+    ShowOutputFolder();
     if (keep) KeepChoices();
+}
+
+void TForm1::ShowOutputFolder() {
+    (outputFolder_.empty() ? besideAction_ : folderAction_)->setChecked(true);
+    folderAction_->setText(outputFolder_.empty()
+                               ? QStringLiteral("&Uitvoermap kiezen...")
+                               : QStringLiteral("&Uitvoermap kiezen... (%1)").arg(Decoded(outputFolder_)));
+}
+
+bool TForm1::ChooseOutputFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Uitvoermap kiezen"), outputFolder_.empty() ? QString() : Decoded(outputFolder_));
+    if (!chosen.isEmpty()) {
+        outputFolder_ = QFile::encodeName(chosen).toStdString();
+        KeepChoices();
+    }
+    ShowOutputFolder();  // a cancelled choice leaves the place as it was
+    return !chosen.isEmpty();
+}
+
+std::string TForm1::DocumentNameFor(const std::string& source, OutputFormat format) const {
+    const std::string name = OutputNameFor(source, format);
+    if (outputFolder_.empty()) return name;
+    return (std::filesystem::path(outputFolder_) / std::filesystem::path(name).filename()).string();
 }
 
 void TForm1::KeepChoices() const {
     app::KeptChoices choices;
     choices.documents = Options();
     choices.documents.format = {};
+    choices.outputFolder = outputFolder_;
     app::SaveKeptChoices(choices);
 }
 
@@ -512,7 +571,7 @@ void TForm1::Parse() {
     std::string outputName;
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const std::string& name = selected[i];
-        const std::string document = OutputNameFor(name, options.format);
+        const std::string document = DocumentNameFor(name, options.format);
         // One open of the source for the text test and the conversion. An input/output failure throws and
         // so ends the run: it goes to the top-level error display.
         if (!ConvertFileIfText(name, document)) {

@@ -106,6 +106,11 @@ private:
     // `keep`.
     void ApplyChoices(const app::KeptChoices& choices, bool keep);
     void KeepChoices() const;
+    // Asks for the folder the documents go to; false when the user cancels.
+    bool ChooseOutputFolder();
+    void ShowOutputFolder();
+    // Where the run writes the document of `source`: beside it, or in the output folder.
+    std::string DocumentNameFor(const std::string& source, OutputFormat format) const;
     void CreateControls();
     int MenuBarHeight() const;
     void FillDrives();
@@ -123,6 +128,9 @@ private:
     QAction* lineNumbersAction_;
     QAction* pascalAction_;
     QMenu* dialectMenu_;
+    QAction* besideAction_;
+    QAction* folderAction_;
+    std::string outputFolder_;  // empty: beside the sources
     QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;

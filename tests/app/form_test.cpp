@@ -22,6 +22,7 @@
 #include "Misc.h"
 #include "dialog_recorder.h"
 #include "in_temporary_directory.h"
+#include "kept_choices.h"
 #include "parser_engine.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -492,6 +493,41 @@ TEST_F(FormTest, ChoicesAreKeptBetweenStartsUntilDefaultsAreRestored) {
     EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
     form_ = std::make_unique<TForm1>();
     EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+}
+
+// A kept output folder takes every run's documents; "Naast de bron" puts them beside their sources again.
+// A kept folder that has gone is said once, and the documents go beside their sources.
+TEST_F(FormTest, OutputFolderTakesTheDocuments) {
+    Write("b.pas", kSourceB);
+    const fs::path out = root_ / "out";
+    fs::create_directory(out);
+    app::KeptChoices kept;
+    kept.outputFolder = out.string();
+    app::SaveKeptChoices(kept);
+
+    TForm1& f = Form();
+    EXPECT_TRUE(f.findChild<QAction*>(QStringLiteral("OutputFolderAction"))->isChecked());
+    Select({0});
+    f.ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(out / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    EXPECT_FALSE(fs::exists(dir_ / "b.pas.rtf"));
+    EXPECT_TRUE(InPreview());
+    f.CloseBtn->click();
+
+    f.findChild<QAction*>(QStringLiteral("BesideSourceAction"))->trigger();
+    f.ParseHtmlBtn->click();
+    EXPECT_TRUE(fs::exists(dir_ / "b.pas.htm"));
+    EXPECT_FALSE(fs::exists(out / "b.pas.htm"));
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+
+    app::SaveKeptChoices(kept);
+    fs::remove_all(out);
+    form_ = std::make_unique<TForm1>();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QString::fromStdString(out.string())));
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("BesideSourceAction"))->isChecked());
+    EXPECT_TRUE(app::LoadKeptChoices().outputFolder.empty()) << "said once: the default is kept";
 }
 
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
