@@ -6,6 +6,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemWatcher>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +33,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +51,7 @@
 #include "kept_choices.h"
 #include "nldlg32.h"
 #include "preview.h"
+#include "start_arguments.h"
 #include "watched_file_list.h"
 
 namespace vornikel {
@@ -206,6 +211,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     font.setPixelSize(11);
     setFont(font);
     app::SetMainForm(this);
+    setAcceptDrops(true);
 
     CreateMenus();
     app::KeptChoices kept = app::LoadKeptChoices();
@@ -467,6 +473,38 @@ void TForm1::FormCreate() {
     RichEdit1->setGeometry(DirectoryListBox1->x(), DirectoryListBox1->y(), 529, 377);
     RichEdit1->hide();
     DirectoryListBox1Change();
+}
+
+// Files and folders of this machine may be dropped; anything else (text, web addresses) is refused
+// without a word, as the desktop shows while it is dragged.
+namespace {
+std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return std::nullopt;
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedPaths(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const auto paths = DroppedPaths(event->mimeData());
+    if (!paths) return;
+    event->acceptProposedAction();
+    app::RunHandler([&] {
+        // As the same paths on the command line: a folder is opened, files are selected in the first
+        // one's folder, and what cannot be opened so is named in one message.
+        const app::StartFiles files = app::ResolveStartFiles(*paths);
+        SetPreviewMode(false);
+        app::OpenStartFiles(*this, files);
+        app::ReportRefused(files);
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
