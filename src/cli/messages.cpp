@@ -79,6 +79,15 @@ std::string CannotReadDirectoryMessage(const std::string& name, const std::strin
     return Quoted(name) + "\nmap kan niet worden gelezen: " + reason + "\n";
 }
 
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason) {
+    return Quoted(name) + "\nmap " + Quoted(folder) + " " + what + ": " + reason + "\n";
+}
+
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document) {
+    return Quoted(first) + " en " + Quoted(second) + " zouden allebei het document " + Quoted(document) + " worden";
+}
+
 std::string ProgressText(std::size_t done, std::size_t total) {
     return std::to_string(done) + " van " + std::to_string(total) + " bestanden";
 }
