@@ -134,24 +134,6 @@ Outcome Failure(const std::string& name, Make make) noexcept {
     }
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Makes the folder of an item's document in the output folder when it is missing: the failure, or none.
-std::optional<Outcome> MakeOutputFolder(const WorkItem& item, const std::string& document) {
-    try {
-        MakeFolders(FolderOf(document));
-        return std::nullopt;
-    } catch (const IoError& e) {
-        return Failure(item.path, [&] {
-            return OutputFolderFailedMessage(item.path, e.Path(), "kan niet worden gemaakt", e.Reason());
-        });
-    }
-}
-
 }  // namespace
 
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
@@ -162,18 +144,24 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         if (item.path == kStandardInput) source.fd = 0;
         TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
         if (item.output == kStandardInput) destination.fd = 1;
-        if (item.makeFolder) {
-            if (auto failed = MakeOutputFolder(item, destination.name)) return std::move(*failed);
-        }
+        destination.makeFolders = item.makeFolder;
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
-        // In an output folder that cannot be written into, the folder is what the user must change.
-        if (item.makeFolder && e.Path() == item.output && (e.Error() == EACCES || e.Error() == EROFS)) {
-            return Failure(item.path, [&] {
-                return OutputFolderFailedMessage(item.path, FolderOf(item.output), "kan niet worden beschreven",
-                                                 e.Reason());
-            });
+        if (item.makeFolder) {
+            // In an output folder, a folder that cannot be made or written into is what the user must
+            // change, so the message names it.
+            if (e.Path() != item.path && e.Path() != item.output) {
+                return Failure(item.path, [&] {
+                    return OutputFolderFailedMessage(item.path, e.Path(), "kan niet worden gemaakt", e.Reason());
+                });
+            }
+            if (e.Path() == item.output && (e.Error() == EACCES || e.Error() == EROFS)) {
+                return Failure(item.path, [&] {
+                    return OutputFolderFailedMessage(item.path, FolderOf(item.output), "kan niet worden beschreven",
+                                                     e.Reason());
+                });
+            }
         }
         return Failure(item.path, [&] {
             return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format));

@@ -31,7 +31,7 @@ struct WorkItem {
     std::string path;
     std::string failure;      // when set: nothing to convert, this I/O failure is reported instead
     std::string output = {};  // where the document goes instead of beside the source; "-" is standard output
-    bool makeFolder = false;  // the output is in an output folder, whose missing folders are made first
+    bool makeFolder = false;  // in an output folder: its missing folders are made for it
 };
 
 // Where the documents go when not beside their sources.

@@ -6,6 +6,7 @@
 #include "byte_classes.h"
 #include "io_error.h"
 #include "line_highlighter.h"
+#include "make_folders.h"
 #include "safe_file.h"
 #include "source_reader.h"
 
@@ -202,6 +203,7 @@ bool TParserEngine::ConvertIfText(const Source& source, const Destination& desti
         WriteDocument(options, *reader, out);
         out.Flush();
     } else {
+        if (destination.makeFolders) MakeFolders(FolderOf(destination.name));
         SafeFile out(destination.name);
         WriteDocument(options, *reader, out.Writer());
         out.Commit();

@@ -11,4 +11,7 @@ namespace vornikel {
 // naming the folder that could not be made, with the system's reason (EEXIST: a file in its place).
 void MakeFolders(const std::string& folder);
 
+// The folder a file's path lies in: "a/b" for "a/b/c", "." for a bare name, "/" for "/c".
+std::string FolderOf(const std::string& path);
+
 }  // namespace vornikel
