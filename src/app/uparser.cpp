@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -39,6 +42,7 @@
 #include "application.h"
 #include "file_lister.h"
 #include "io_error.h"
+#include "kept_choices.h"
 #include "nldlg32.h"
 #include "preview.h"
 #include "watched_file_list.h"
@@ -149,6 +153,32 @@ private:
     bool busy_ = true;
 };
 
+// The contrast of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Red that reads on `background` (a contrast of 3:1 at least): pure red where it does, as on the light
+// buttons of most themes; on a dark button a lighter red.
+QColor LegibleRed(const QColor& background) {
+    for (int lightness = 128; lightness < 255; lightness += 4) {
+        const QColor red = QColor::fromHsl(0, 255, lightness);
+        if (Contrast(red, background) >= 3.0) return red;
+    }
+    return QColor::fromHsl(0, 255, 230);
+}
+
+// The Pascal dialects as the Opties menu shows them.
+constexpr std::pair<PascalDialect, const char*> kDialectCaptions[] = {{PascalDialect::kDelphi, "&Delphi"},
+                                                                      {PascalDialect::kObjFpc, "&ObjFPC"},
+                                                                      {PascalDialect::kFpc, "&FPC"},
+                                                                      {PascalDialect::kTp, "&Turbo Pascal"}};
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new PushButton(caption, parent);
     button->setObjectName(name);
@@ -158,8 +188,9 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
     button->setFont(font);
     // Red while usable; a disabled button keeps the style's grey so that the state can be seen.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
+    const QColor red = LegibleRed(palette.color(QPalette::Active, QPalette::Button));
+    palette.setColor(QPalette::Active, QPalette::ButtonText, red);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, red);
     button->setPalette(palette);
     return button;
 }
@@ -175,6 +206,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     app::SetMainForm(this);
 
     CreateMenus();
+    ApplyChoices(app::LoadKeptChoices(), false);
     CreateControls();
     // The controls' area below the menu bar is the window the resize arithmetic knows.
     resize(556, 480 + MenuBarHeight());
@@ -201,7 +233,63 @@ void TForm1::CreateMenus() {
     lineNumbersAction_ = optionsMenu_->addAction(QStringLiteral("&Regelnummers"));
     lineNumbersAction_->setObjectName(QStringLiteral("LineNumbersAction"));
     lineNumbersAction_->setCheckable(true);
-    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) { LineNumbers = on; });
+    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) {
+        LineNumbers = on;
+        KeepChoices();
+    });
+    pascalAction_ = optionsMenu_->addAction(QStringLiteral("&Pascal-syntaxis"));
+    pascalAction_->setObjectName(QStringLiteral("PascalAction"));
+    pascalAction_->setCheckable(true);
+    connect(pascalAction_, &QAction::toggled, this, [this](bool on) {
+        DocumentOptions options = Options();
+        options.highlighting = on ? Highlighting::kPascal : Highlighting::kClassic;
+        SetOptions(options);
+        dialectMenu_->setEnabled(on);
+        KeepChoices();
+    });
+    // The dialect the reading starts in, as the compiler's mode option sets it.
+    dialectMenu_ = optionsMenu_->addMenu(QStringLiteral("&Dialect"));
+    dialectMenu_->setObjectName(QStringLiteral("DialectMenu"));
+    auto* dialects = new QActionGroup(dialectMenu_);
+    for (const auto& [dialect, caption] : kDialectCaptions) {
+        QAction* action = dialectMenu_->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QStringLiteral("Dialect%1").arg(static_cast<int>(dialect)));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(dialect));
+        dialects->addAction(action);
+        connect(action, &QAction::triggered, this, [this, d = dialect] {
+            DocumentOptions options = Options();
+            options.dialect = d;
+            SetOptions(options);
+            KeepChoices();
+        });
+    }
+    optionsMenu_->addSeparator();
+    QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
+    defaults->setObjectName(QStringLiteral("DefaultsAction"));
+    connect(defaults, &QAction::triggered, this, [this] { ApplyChoices({}, true); });
+}
+
+void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
+    DocumentOptions options = choices.documents;
+    options.format = Options().format;  // the buttons' to choose
+    SetOptions(options);
+    const QSignalBlocker quietNumbers(lineNumbersAction_);
+    lineNumbersAction_->setChecked(options.lineNumbers);
+    const QSignalBlocker quietPascal(pascalAction_);
+    pascalAction_->setChecked(options.highlighting == Highlighting::kPascal);
+    dialectMenu_->setEnabled(pascalAction_->isChecked());
+    for (QAction* action : dialectMenu_->actions()) {
+        action->setChecked(action->data().toInt() == static_cast<int>(options.dialect));
+    }
+    if (keep) KeepChoices();
+}
+
+void TForm1::KeepChoices() const {
+    app::KeptChoices choices;
+    choices.documents = Options();
+    choices.documents.format = {};
+    app::SaveKeptChoices(choices);
 }
 
 int TForm1::MenuBarHeight() const { return menuBar_->sizeHint().height(); }
@@ -223,6 +311,14 @@ void TForm1::CreateControls() {
     // Read-only, yet read with the keyboard: cursor keys, pages, select all and copy.
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     RichEdit1->setFocusPolicy(Qt::StrongFocus);
+    // The preview is a page: dark text on white whatever the desktop's theme, so that the documents'
+    // colours (blue comments) read as they do in a word processor.
+    QPalette page = RichEdit1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, Qt::white);
+        page.setColor(group, QPalette::Text, Qt::black);
+    }
+    RichEdit1->setPalette(page);
 
     DriveComboBox1 = new QComboBox(area);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));

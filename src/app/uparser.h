@@ -41,7 +41,8 @@ namespace vornikel {
 
 namespace app {
 class WatchedFileList;
-}
+struct KeptChoices;
+}  // namespace app
 
 class TForm1 : public QWidget, public TParserEngine {
     Q_OBJECT
@@ -101,6 +102,10 @@ protected:
 
 private:
     void CreateMenus();
+    // Sets the menu's choices (and the engine's options they stand for), kept for the next start when
+    // `keep`.
+    void ApplyChoices(const app::KeptChoices& choices, bool keep);
+    void KeepChoices() const;
     void CreateControls();
     int MenuBarHeight() const;
     void FillDrives();
@@ -116,6 +121,8 @@ private:
     QMenuBar* menuBar_;
     QMenu* optionsMenu_;
     QAction* lineNumbersAction_;
+    QAction* pascalAction_;
+    QMenu* dialectMenu_;
     QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;

@@ -20,6 +20,25 @@ std::optional<unsigned> ParseJobs(std::string_view text) {
     return value;
 }
 
+// The dialect named after --pascal=, or nothing for a name the option does not know.
+std::optional<PascalDialect> ParseDialect(std::string_view name) {
+    for (const PascalDialectName& d : kPascalDialects) {
+        if (d.name == name) return d.dialect;
+    }
+    return std::nullopt;
+}
+
+// "delphi, objfpc, fpc of tp"
+std::string DialectList() {
+    std::string list;
+    const std::size_t n = std::size(kPascalDialects);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0) list += k + 1 == n ? " of " : ", ";
+        list += kPascalDialects[k].name;
+    }
+    return list;
+}
+
 Options Usage(std::string message) {
     Options o;
     o.action = Options::Action::UsageError;
@@ -67,7 +86,9 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
         };
         const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" ||
                                 name == "--output" || name == "-d" || name == "--output-dir";
-        if (attached && !takesValue) return Usage("optie " + std::string(name) + " neemt geen waarde");
+        // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
+        const bool takesAttached = takesValue || name == "--pascal";
+        if (attached && !takesAttached) return Usage("optie " + std::string(name) + " neemt geen waarde");
 
         if (name == "-h" || name == "--help") {
             o.action = Options::Action::Help;
@@ -85,6 +106,17 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             o.recursive = true;
         } else if (name == "-n" || name == "--line-numbers") {
             o.documents.lineNumbers = true;
+        } else if (name == "--pascal") {
+            o.documents.highlighting = Highlighting::kPascal;
+            o.documents.dialect = PascalDialect::kDelphi;
+            if (attached) {
+                const auto dialect = ParseDialect(*attached);
+                if (!dialect) {
+                    return Usage("onbekend dialect \"" + std::string(*attached) + "\" bij --pascal (kies " +
+                                 DialectList() + ")");
+                }
+                o.documents.dialect = *dialect;
+            }
         } else if (name == "--stdout") {
             o.output = "-";
             o.outputOption = name;

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QListView>
@@ -6,12 +7,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -140,6 +144,47 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(order, (QStringList{"ParseRtfBtn", "RichEdit1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                   "CloseBtn", "FilterComboBox1", "ParseHtmlBtn"}));
     EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+// On a dark desktop theme the preview stays a light page with dark text, and the buttons' red captions
+// keep a contrast of 3:1 at least against the buttons.
+TEST_F(FormTest, DarkThemeKeepsThePreviewAPageAndTheCaptionsLegible) {
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    for (const auto& [role, colour] :
+         {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)}, std::pair{QPalette::Base, QColor(0x2a, 0x2a, 0x2a)},
+          std::pair{QPalette::Button, QColor(0x3d, 0x3d, 0x3d)}, std::pair{QPalette::Text, QColor(Qt::white)},
+          std::pair{QPalette::WindowText, QColor(Qt::white)}, std::pair{QPalette::ButtonText, QColor(Qt::white)}}) {
+        dark.setColor(role, colour);
+    }
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{original};
+
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    Select({0});
+    f.ParseRtfBtn->click();
+    ASSERT_TRUE(InPreview());
+    const QPalette page = f.RichEdit1->viewport()->palette();
+    EXPECT_GT(page.color(QPalette::Base).lightness(), 240);
+    EXPECT_LT(page.color(QPalette::Text).lightness(), 40);
+    for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QColor caption = b->palette().color(QPalette::Active, QPalette::ButtonText);
+        const QColor button = b->palette().color(QPalette::Active, QPalette::Button);
+        EXPECT_EQ(caption.hslHue(), 0);
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double hi = std::max(luminance(caption), luminance(button));
+        const double lo = std::min(luminance(caption), luminance(button));
+        EXPECT_GE((hi + 0.05) / (lo + 0.05), 3.0)
+            << caption.name().toStdString() << " on " << button.name().toStdString();
+    }
 }
 
 // Each filter names the patterns it lists, and lists the files they match; the last lists every file.
@@ -378,6 +423,75 @@ TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
     lineNumbers->trigger();
     f.ParseHtmlBtn->click();
     EXPECT_EQ(ReadFile(dir_ / "b.pas.htm"), TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kSourceB));
+}
+
+// Pascal-syntaxis reads the sources as Free Pascal does, in the dialect chosen below it; the preview shows
+// the new kinds in their colours, and the choice is kept.
+TEST_F(FormTest, PascalReadingInTheChosenDialect) {
+    constexpr char kSource[] = "unit C;\r\ninterface\r\ntype T = class end;\r\nconst S = 'x';\r\nend.\r\n";
+    Write("c.pas", kSource);
+    TForm1& f = Form();
+    auto* pascal = f.findChild<QAction*>(QStringLiteral("PascalAction"));
+    auto* dialects = f.findChild<QMenu*>(QStringLiteral("DialectMenu"));
+    ASSERT_NE(pascal, nullptr);
+    ASSERT_NE(dialects, nullptr);
+    EXPECT_FALSE(pascal->isChecked());
+    EXPECT_FALSE(dialects->isEnabled()) << "the dialect means nothing to the classic reading";
+    pascal->trigger();
+    EXPECT_TRUE(dialects->isEnabled());
+    QAction* tp = nullptr;
+    for (QAction* a : dialects->actions()) {
+        if (a->text() == QStringLiteral("&Turbo Pascal")) tp = a;
+    }
+    ASSERT_NE(tp, nullptr);
+    tp->trigger();
+
+    Select({0});
+    f.ParseRtfBtn->click();
+    const std::string tpDocument =
+        TParserEngine(
+            {.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal, .dialect = PascalDialect::kTp})
+            .ConvertText(kSource);
+    EXPECT_EQ(ReadFile(dir_ / "c.pas.rtf"), tpDocument);
+    EXPECT_NE(tpDocument,
+              TParserEngine({.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal}).ConvertText(kSource))
+        << "the source must tell the dialects apart";
+    // The string's colour in the preview is none of the classic ones.
+    QTextCursor string = f.RichEdit1->document()->find(QStringLiteral("'x'"));
+    ASSERT_FALSE(string.isNull());
+    const QColor colour = string.charFormat().foreground().color();
+    EXPECT_NE(colour, QColor(Qt::black));
+    EXPECT_NE(colour, QColor(Qt::blue));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("PascalAction"))->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "c.pas.rtf"), tpDocument);
+}
+
+// The menu's choices are kept for the next start, in the user's settings; "Standaard herstellen" returns
+// to the classic documents, for this window and the next.
+TEST_F(FormTest, ChoicesAreKeptBetweenStartsUntilDefaultsAreRestored) {
+    Write("b.pas", kSourceB);
+    const auto lineNumbers = [](TForm1& f) { return f.findChild<QAction*>(QStringLiteral("LineNumbersAction")); };
+    lineNumbers(Form())->trigger();
+    EXPECT_TRUE(fs::exists(root_ / "config" / "vornikel" / "vornikel.conf"));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(lineNumbers(*form_)->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"),
+              TParserEngine({.format = OutputFormat::kRtf, .lineNumbers = true}).ConvertText(kSourceB));
+    form_->CloseBtn->click();
+
+    form_->findChild<QAction*>(QStringLiteral("DefaultsAction"))->trigger();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    form_ = std::make_unique<TForm1>();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
 }
 
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the

@@ -109,7 +109,7 @@ manual_pages)
     grep -qe "$option" <<<"$text" || fail "vornikel-cli.1 lacks $option"
   done
   grep -A1 '^OVERZICHT' <<<"$text" | grep -q 'vornikel-cli --rtf' || fail "vornikel-cli.1: the synopsis is not the usage line"
-  grep -q '^ *0 alles omgezet' <<<"$text" || fail "vornikel-cli.1: the exit statuses are not in their section"
+  tr -s ' ' <<<"$text" | grep -q '^ *0 alles omgezet' || fail "vornikel-cli.1: the exit statuses are not in their section"
   ;;
 
 completion)
@@ -144,6 +144,8 @@ completion)
     offers vornikel-cli --rtf -j "" : 1
     offers vornikel-cli --mask "" : "'\''*.pas;*.dpr'\''" "'\''*.*'\''"
     offers vornikel-cli --mask "'\''*.t" : "'\''*.txt'\''"
+    offers vornikel-cli --html --pascal=o : objfpc
+    offers vornikel-cli --html --pascal "" : unit.pas sub
   ' bash "$usr/share/bash-completion/completions/vornikel-cli"
   ;;
 
