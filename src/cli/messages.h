@@ -26,8 +26,8 @@ std::string ConversionFailedMessage(const std::string& name, const std::string& 
 std::string CannotReadMessage(const std::string& name, const std::string& reason);
 std::string CannotReadDirectoryMessage(const std::string& name, const std::string& reason);
 
-// The output folder (or one below it) of `name`'s document that could not be made or written into;
-// `what` says which.
+// A folder on the way to `name`'s document in the output folder (the output folder itself, one above it
+// or one below it) that could not be made or written into; `what` says which.
 std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
                                       const std::string& reason);
 // The usage error for two different sources whose documents would have the same name.
