@@ -11,8 +11,8 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 std::string HelpText() {
     return "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
            "Zet Pascal-broncode om in documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
-           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm;\n"
-           "een bestaand document met die naam wordt vervangen.\n"
+           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm,\n"
+           "of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n"
            "\n"
            "  --rtf              RTF-documenten schrijven (NAAM.rtf)\n"
            "  --html             HTML-documenten schrijven (NAAM.htm)\n"
@@ -23,6 +23,13 @@ std::string HelpText() {
            "                     het document van de enige bron naar BESTAND schrijven in plaats van\n"
            "                     ernaast; met -o - naar de standaarduitvoer\n"
            "  --stdout           hetzelfde als -o -\n"
+           "  -d, --output-dir MAP\n"
+           "                     de documenten in MAP zetten in plaats van naast de bronnen: dat van een\n"
+           "                     bestand als MAP/NAAM.htm (of .rtf), die van een map op dezelfde plaats onder\n"
+           "                     MAP als hun bronnen onder die map; ontbrekende mappen worden gemaakt, en MAP\n"
+           "                     wordt zelf nooit doorlopen. Twee bronnen voor hetzelfde document zijn een\n"
+           "                     fout in de opdracht; een bestand dat twee keer is genoemd, wordt één keer\n"
+           "                     omgezet\n"
            "  -n, --line-numbers\n"
            "                     elke regel laten beginnen met zijn regelnummer (grijs)\n"
            "  --pascal[=DIALECT] de bron lezen zoals Free Pascal hem leest: gereserveerde woorden van het\n"
@@ -82,6 +89,15 @@ std::string CannotReadMessage(const std::string& name, const std::string& reason
 
 std::string CannotReadDirectoryMessage(const std::string& name, const std::string& reason) {
     return Quoted(name) + "\nmap kan niet worden gelezen: " + reason + "\n";
+}
+
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason) {
+    return Quoted(name) + "\nmap " + Quoted(folder) + " " + what + ": " + reason + "\n";
+}
+
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document) {
+    return Quoted(first) + " en " + Quoted(second) + " zouden allebei het document " + Quoted(document) + " worden";
 }
 
 std::string ProgressText(std::size_t done, std::size_t total) {

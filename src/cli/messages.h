@@ -26,6 +26,13 @@ std::string ConversionFailedMessage(const std::string& name, const std::string& 
 std::string CannotReadMessage(const std::string& name, const std::string& reason);
 std::string CannotReadDirectoryMessage(const std::string& name, const std::string& reason);
 
+// A folder on the way to `name`'s document in the output folder (the output folder itself, one above it
+// or one below it) that could not be made or written into; `what` says which.
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason);
+// The usage error for two different sources whose documents would have the same name.
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document);
+
 std::string ProgressText(std::size_t done, std::size_t total);
 
 }  // namespace vornikel::cli

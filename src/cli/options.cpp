@@ -75,7 +75,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
                 name = arg.substr(0, eq);
                 attached = arg.substr(eq + 1);
             }
-        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o") || arg.starts_with("-d"))) {
             name = arg.substr(0, 2);
             attached = arg.substr(2);
         }
@@ -84,8 +84,8 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (i + 1 < argc) return std::string_view(argv[++i]);
             return std::nullopt;
         };
-        const bool takesValue =
-            name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output";
+        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" ||
+                                name == "--output" || name == "-d" || name == "--output-dir";
         // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
         const bool takesAttached = takesValue || name == "--pascal";
         if (attached && !takesAttached) return Usage("optie " + std::string(name) + " neemt geen waarde");
@@ -126,6 +126,11 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een bestandsnaam");
             o.output = std::string(*v);
             o.outputOption = name;
+        } else if (name == "-d" || name == "--output-dir") {
+            const auto v = value();
+            if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een mapnaam");
+            o.outputDir = std::string(*v);
+            o.outputDirOption = name;
         } else if (name == "--mask") {
             const auto v = value();
             if (!v) return Usage("optie --mask verwacht patronen, bijvoorbeeld --mask \"*.pas;*.pp\"");
@@ -152,6 +157,13 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     }
     if (std::count(o.paths.begin(), o.paths.end(), "-") > 1) {
         return Usage("\"-\" (de standaardinvoer) kan maar één keer worden gelezen");
+    }
+    if (!o.outputDir.empty()) {
+        // Each document has one place: a named output, standard output or the folder, not two.
+        if (!o.output.empty()) return Usage(o.outputDirOption + " en " + o.outputOption + " gaan niet samen");
+        if (std::find(o.paths.begin(), o.paths.end(), "-") != o.paths.end()) {
+            return Usage(o.outputDirOption + " werkt niet met de standaardinvoer (-)");
+        }
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     o.documents.format = sawRtf ? OutputFormat::kRtf : OutputFormat::kHtml;

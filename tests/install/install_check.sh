@@ -136,7 +136,9 @@ completion)
     }
     offers vornikel-cli --r : --rtf --recursive
     offers vornikel-cli --h : --html --help
-    offers vornikel-cli -- : --rtf --html --mask --stdout --jobs
+    offers vornikel-cli -- : --rtf --html --mask --stdout --output-dir --jobs
+    offers vornikel-cli --html -d "" : sub
+    offers vornikel-cli --html --output-dir s : sub
     offers vornikel-cli --rtf "" : unit.pas notes.txt sub
     offers vornikel-cli --html u : unit.pas
     offers vornikel-cli --rtf -j "" : 1
