@@ -89,6 +89,15 @@ for fmt in html rtf; do
     OURS[$fmt]=$(mbps "$LARGE_SIZE" "$CPU")
     row vornikel-cli "$fmt" "large $(mbps "$LARGE_SIZE" 1) MB" "$CPU" "${OURS[$fmt]}" "1.0"
 done
+# The same with --pascal, Free Pascal's reading: its own line, measured against its own target.
+declare -A PASCAL
+for fmt in html rtf; do
+    run_timed "$RUNS" "$CLI" --"$fmt" --pascal -j 1 "${LARGE_ARGS[@]}"
+    CPU=$(awk -v c="$CPU" -v r="$REPEAT" 'BEGIN { printf "%.3f", c / r }')
+    PASCAL[$fmt]=$(mbps "$LARGE_SIZE" "$CPU")
+    row "vornikel-cli --pascal" "$fmt" "large $(mbps "$LARGE_SIZE" 1) MB" "$CPU" "${PASCAL[$fmt]}" \
+        "$(ratio "${OURS[$fmt]}" "${PASCAL[$fmt]}")"
+done
 
 # peer NAME FORMAT INPUT(large|slice) CMD... (the input file is the last argument or given as {} in CMD)
 peer() {
@@ -145,10 +154,10 @@ MEM_LINE=$(peak_kb "$WORK/one-line.pas")
 rm -f "$WORK"/short-lines.pas* "$WORK"/one-line.pas*
 
 # ---- the engine's own benchmark -----------------------------------------------------------------------
-PS_HTML=""; PS_RTF=""; PSB_HTML=""; PSB_RTF=""; EC_HTML=""; EC_RTF=""
+PS_HTML=""; PS_RTF=""; PSB_HTML=""; PSB_RTF=""; EC_HTML=""; EC_RTF=""; PL_HTML=""; PL_RTF=""
 if [[ -x $BENCH ]]; then
     echo "Running $(basename "$BENCH") on the large file ..."
-    VORNIKEL_BENCH_INPUT="$WORK/large.pas" "$BENCH" --benchmark_filter='ParseString|EscapeCopy' \
+    VORNIKEL_BENCH_INPUT="$WORK/large.pas" "$BENCH" --benchmark_filter='ParseString|EscapeCopy|PascalLines' \
         --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
         --benchmark_report_aggregates_only=true \
         --benchmark_format=csv >"$WORK/bench.csv" 2>/dev/null
@@ -158,6 +167,7 @@ if [[ -x $BENCH ]]; then
     PS_HTML=$(pick BM_ParseString/0/1); PS_RTF=$(pick BM_ParseString/1/1)
     PSB_HTML=$(pick BM_ParseString/0/0); PSB_RTF=$(pick BM_ParseString/1/0)
     EC_HTML=$(pick BM_EscapeCopy/0); EC_RTF=$(pick BM_EscapeCopy/1)
+    PL_HTML=$(pick BM_PascalLines/0); PL_RTF=$(pick BM_PascalLines/1)
 else
     echo "  (no engine benchmark at $BENCH, left out)"
 fi
@@ -184,9 +194,13 @@ if [[ -n $PS_HTML ]]; then
     echo "ParseString vs escaping copy, same lines (median of 9, interleaved, MB/s):"
     echo "  html: $PS_HTML vs $EC_HTML = $(ratio "$PS_HTML" "$EC_HTML") (baseline code: $PSB_HTML, $(ratio "$PSB_HTML" "$EC_HTML"))"
     echo "  rtf:  $PS_RTF vs $EC_RTF = $(ratio "$PS_RTF" "$EC_RTF") (baseline code: $PSB_RTF, $(ratio "$PSB_RTF" "$EC_RTF"))"
+    echo "The Pascal reading (scanner and run writer) on the same lines: html $PL_HTML, rtf $PL_RTF MB/s"
 fi
 echo
 echo "Targets:"
+for fmt in html rtf; do
+    echo "  $fmt --pascal: at least 100 MB/s (aim 300): ${PASCAL[$fmt]} MB/s, $(verdict "${PASCAL[$fmt]}" 100)"
+done
 for fmt in html rtf; do
     if [[ -n ${PEER_MBPS[highlight/$fmt]:-} ]]; then
         r=$(ratio "${OURS[$fmt]}" "${PEER_MBPS[highlight/$fmt]}")

@@ -3,7 +3,8 @@
 // with nothing lost or added once tags are stripped and entities undone, and the fixed end; its tags
 // must be the four the highlighter writes, properly nested. The RTF document must have balanced groups.
 // With line numbers, each line must begin with its number, and taking the numbers out must give the
-// document without them, byte for byte.
+// document without them, byte for byte. Read as Free Pascal reads it (--pascal, in a dialect picked by
+// the input's length), the same holds for the text with the further spans, and the RTF groups balance.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,17 +33,19 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-void CheckHtml(std::string_view source, std::string_view doc) {
+void CheckHtml(std::string_view source, std::string_view doc, const vornikel::DocumentOptions& options = {}) {
     // What a reader of the page sees: the source's lines as the reader splits them, each with CR LF.
     const std::string expected = vornikel::test::SourceLines(source);
-    const auto& f = vornikel::markup::ForDocument({}, vornikel::SourceReader::FromMemory(source).Utf8());
+    const auto& f = vornikel::markup::ForDocument(options, vornikel::SourceReader::FromMemory(source).Utf8());
     const std::string trailer = std::string(f.textStop) + "\r\n";
     if (!StartsWith(doc, f.textStart)) Fail("HTML document does not begin with the start for its encoding");
     if (!EndsWith(doc, trailer)) Fail("HTML document does not end with the trailer");
     if (doc.size() < f.textStart.size() + trailer.size()) Fail("HTML start and trailer overlap");
     std::string text;
     try {
-        text = vornikel::test::HtmlBodyText(doc);  // also checks that the tags close, in order
+        // Also checks that the tags close, in order, and never nest.
+        text = vornikel::test::HtmlBodyText(doc, options.lineNumbers,
+                                            options.highlighting == vornikel::Highlighting::kPascal);
     } catch (const std::exception& e) {
         Fail("HTML code block is malformed:", e.what());
     }
@@ -106,5 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckNumbered(engine->ConvertText(source), rtf, true, lines);
     engine->RtfOutput = false;
     CheckNumbered(engine->ConvertText(source), html, false, lines);
+
+    // The Pascal reading, each line's markup complete in itself; then back to the classic one.
+    const auto dialect = vornikel::kPascalDialects[size % std::size(vornikel::kPascalDialects)].dialect;
+    vornikel::DocumentOptions pascal{.highlighting = vornikel::Highlighting::kPascal, .dialect = dialect};
+    engine->SetOptions(pascal);
+    CheckHtml(source, engine->ConvertText(source), pascal);
+    pascal.lineNumbers = true;
+    engine->SetOptions(pascal);
+    const std::string numbered = engine->ConvertText(source);
+    try {
+        vornikel::test::HtmlBodyText(numbered, true, true);
+    } catch (const std::exception& e) {
+        Fail("Pascal reading with line numbers is malformed:", e.what());
+    }
+    pascal.format = OutputFormat::kRtf;
+    engine->SetOptions(pascal);
+    CheckRtf(engine->ConvertText(source));
+    engine->SetOptions({});
     return 0;
 }

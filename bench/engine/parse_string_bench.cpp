@@ -1,6 +1,7 @@
 // ParseString over every line of a large Pascal input, in both formats, next to the fastest plain
 // escaping copy of the same lines (find the next byte to escape, copy the clean run, write the escape).
-// The copy is the limit: it does the least any highlighter must do, writing each byte once.
+// The copy is the limit: it does the least any highlighter must do, writing each byte once. Beside them
+// the Pascal reading (--pascal) of the same lines.
 //
 // Input: the file named by VORNIKEL_BENCH_INPUT, else up to 24 MiB of Free Pascal's sources from the
 // Debian package fpc-source, else generated Pascal text.
@@ -18,7 +19,10 @@
 #include <vector>
 
 #include "line_highlighter.h"
+#include "output_buffer.h"
 #include "parser_engine.h"
+#include "pascal_scanner.h"
+#include "run_writer.h"
 
 namespace {
 
@@ -193,8 +197,30 @@ void BM_ConvertText(benchmark::State& state) {
     state.SetLabel(engine.RtfOutput ? "rtf" : "html");
 }
 
+// The Pascal reading of the same lines: the scanner's runs through the format's writer, line by line as
+// the document writer does it, each line's output dropped after it is counted.
+void BM_PascalLines(benchmark::State& state) {
+    const Input& in = TheInput();
+    const bool rtf = state.range(0) != 0;
+    vornikel::OutputBuffer out;
+    vornikel::pascal::RunWriter writer(rtf, false, out);
+    std::size_t produced = 0;
+    for (auto _ : state) {
+        vornikel::pascal::PascalState scan = vornikel::pascal::StartState(vornikel::PascalDialect::kDelphi);
+        for (const auto line : in.lines) {
+            out.clear();
+            vornikel::pascal::ScanLine(line, scan, writer);
+            produced += out.size();
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
+    state.SetLabel(rtf ? "rtf" : "html");
+}
+
 BENCHMARK(BM_ParseString)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PascalLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Slices of 1 and 4 MiB (format, MiB).
 BENCHMARK(BM_ConvertText)->Args({0, 1})->Args({0, 4})->Args({1, 1})->Args({1, 4})->Unit(benchmark::kMillisecond);
 

@@ -3,16 +3,24 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStringList>
 #include <QStringListModel>
@@ -30,9 +39,11 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -43,8 +54,10 @@
 #include "application.h"
 #include "file_lister.h"
 #include "io_error.h"
+#include "kept_choices.h"
 #include "nldlg32.h"
 #include "preview.h"
+#include "start_arguments.h"
 #include "watched_file_list.h"
 
 namespace vornikel {
@@ -205,6 +218,32 @@ private:
     bool busy_ = true;
 };
 
+// The contrast of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Red that reads on `background` (a contrast of 3:1 at least): pure red where it does, as on the light
+// buttons of most themes; on a dark button a lighter red.
+QColor LegibleRed(const QColor& background) {
+    for (int lightness = 128; lightness < 255; lightness += 4) {
+        const QColor red = QColor::fromHsl(0, 255, lightness);
+        if (Contrast(red, background) >= 3.0) return red;
+    }
+    return QColor::fromHsl(0, 255, 230);
+}
+
+// The Pascal dialects as the Opties menu shows them.
+constexpr std::pair<PascalDialect, const char*> kDialectCaptions[] = {{PascalDialect::kDelphi, "&Delphi"},
+                                                                      {PascalDialect::kObjFpc, "&ObjFPC"},
+                                                                      {PascalDialect::kFpc, "&FPC"},
+                                                                      {PascalDialect::kTp, "&Turbo Pascal"}};
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new PushButton(caption, parent);
     button->setObjectName(name);
@@ -214,8 +253,9 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
     button->setFont(font);
     // Red while usable; a disabled button keeps the style's grey so that the state can be seen.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
+    const QColor red = LegibleRed(palette.color(QPalette::Active, QPalette::Button));
+    palette.setColor(QPalette::Active, QPalette::ButtonText, red);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, red);
     button->setPalette(palette);
     return button;
 }
@@ -228,12 +268,30 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    resize(556, 480);
     app::SetMainForm(this);
+    setAcceptDrops(true);
 
+    CreateMenus();
+    app::KeptChoices kept = app::LoadKeptChoices();
+    std::error_code gone;
+    if (!kept.outputFolder.empty() && !std::filesystem::is_directory(kept.outputFolder, gone)) {
+        // Said once: the default is kept in its place. Shown when the event loop runs, over the window.
+        const QString folder = Decoded(kept.outputFolder);
+        kept.outputFolder.clear();
+        QTimer::singleShot(0, this, [folder] {
+            NlMessageDlg(QStringLiteral("De uitvoermap \"") + folder +
+                             QStringLiteral("\" bestaat niet meer.\rDe documenten komen weer naast de bron."),
+                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+        });
+        ApplyChoices(kept, true);
+    } else {
+        ApplyChoices(kept, false);
+    }
     CreateControls();
-    // On a small or strongly scaled screen as much of the design's size as fits; the frame is not known
-    // until the window is shown, when KeepOnScreen takes it into account.
+    // The controls' area below the menu bar is the window the resize arithmetic knows. On a small or
+    // strongly scaled screen as much of it as fits; the frame is not known until the window is shown,
+    // when KeepOnScreen takes it into account.
+    resize(556, 480 + MenuBarHeight());
     if (const QScreen* s = screen()) resize(FittedSize(size(), minimumSize(), s->availableGeometry().size()));
 
     connect(fileList_, &app::WatchedFileList::refreshed, this, [this] { SelectionButtonsFollow(); });
@@ -250,11 +308,126 @@ TForm1::~TForm1() {
     if (app::MainForm() == this) app::SetMainForm(nullptr);
 }
 
+void TForm1::CreateMenus() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    optionsMenu_ = menuBar_->addMenu(QStringLiteral("&Opties"));
+    optionsMenu_->setObjectName(QStringLiteral("OptionsMenu"));
+    lineNumbersAction_ = optionsMenu_->addAction(QStringLiteral("&Regelnummers"));
+    lineNumbersAction_->setObjectName(QStringLiteral("LineNumbersAction"));
+    lineNumbersAction_->setCheckable(true);
+    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) {
+        LineNumbers = on;
+        KeepChoices();
+    });
+    pascalAction_ = optionsMenu_->addAction(QStringLiteral("&Pascal-syntaxis"));
+    pascalAction_->setObjectName(QStringLiteral("PascalAction"));
+    pascalAction_->setCheckable(true);
+    connect(pascalAction_, &QAction::toggled, this, [this](bool on) {
+        DocumentOptions options = Options();
+        options.highlighting = on ? Highlighting::kPascal : Highlighting::kClassic;
+        SetOptions(options);
+        dialectMenu_->setEnabled(on);
+        KeepChoices();
+    });
+    // The dialect the reading starts in, as the compiler's mode option sets it.
+    dialectMenu_ = optionsMenu_->addMenu(QStringLiteral("&Dialect"));
+    dialectMenu_->setObjectName(QStringLiteral("DialectMenu"));
+    auto* dialects = new QActionGroup(dialectMenu_);
+    for (const auto& [dialect, caption] : kDialectCaptions) {
+        QAction* action = dialectMenu_->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QStringLiteral("Dialect%1").arg(static_cast<int>(dialect)));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(dialect));
+        dialects->addAction(action);
+        connect(action, &QAction::triggered, this, [this, d = dialect] {
+            DocumentOptions options = Options();
+            options.dialect = d;
+            SetOptions(options);
+            KeepChoices();
+        });
+    }
+    optionsMenu_->addSeparator();
+    // Where the documents go: beside their sources (the default), or all into one chosen folder.
+    auto* places = new QActionGroup(optionsMenu_);
+    besideAction_ = optionsMenu_->addAction(QStringLiteral("&Naast de bron"));
+    besideAction_->setObjectName(QStringLiteral("BesideSourceAction"));
+    besideAction_->setCheckable(true);
+    places->addAction(besideAction_);
+    connect(besideAction_, &QAction::triggered, this, [this] {
+        outputFolder_.clear();
+        KeepChoices();
+    });
+    folderAction_ = optionsMenu_->addAction(QStringLiteral("&Uitvoermap kiezen..."));
+    folderAction_->setObjectName(QStringLiteral("OutputFolderAction"));
+    folderAction_->setCheckable(true);
+    places->addAction(folderAction_);
+    connect(folderAction_, &QAction::triggered, this, [this] { ChooseOutputFolder(); });
+    optionsMenu_->addSeparator();
+    QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
+    defaults->setObjectName(QStringLiteral("DefaultsAction"));
+    connect(defaults, &QAction::triggered, this, [this] { ApplyChoices({}, true); });
+}
+
+void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
+    DocumentOptions options = choices.documents;
+    options.format = Options().format;  // the buttons' to choose
+    SetOptions(options);
+    const QSignalBlocker quietNumbers(lineNumbersAction_);
+    lineNumbersAction_->setChecked(options.lineNumbers);
+    const QSignalBlocker quietPascal(pascalAction_);
+    pascalAction_->setChecked(options.highlighting == Highlighting::kPascal);
+    dialectMenu_->setEnabled(pascalAction_->isChecked());
+    for (QAction* action : dialectMenu_->actions()) {
+        action->setChecked(action->data().toInt() == static_cast<int>(options.dialect));
+    }
+    outputFolder_ = choices.outputFolder;
+    ShowOutputFolder();
+    if (keep) KeepChoices();
+}
+
+void TForm1::ShowOutputFolder() {
+    (outputFolder_.empty() ? besideAction_ : folderAction_)->setChecked(true);
+    folderAction_->setText(outputFolder_.empty()
+                               ? QStringLiteral("&Uitvoermap kiezen...")
+                               : QStringLiteral("&Uitvoermap kiezen... (%1)").arg(Decoded(outputFolder_)));
+}
+
+bool TForm1::ChooseOutputFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Uitvoermap kiezen"), outputFolder_.empty() ? QString() : Decoded(outputFolder_));
+    if (!chosen.isEmpty()) {
+        outputFolder_ = QFile::encodeName(chosen).toStdString();
+        KeepChoices();
+    }
+    ShowOutputFolder();  // a cancelled choice leaves the place as it was
+    return !chosen.isEmpty();
+}
+
+std::string TForm1::DocumentNameFor(const std::string& source, OutputFormat format) const {
+    const std::string name = OutputNameFor(source, format);
+    if (outputFolder_.empty()) return name;
+    return (std::filesystem::path(outputFolder_) / std::filesystem::path(name).filename()).string();
+}
+
+void TForm1::KeepChoices() const {
+    app::KeptChoices choices;
+    choices.documents = Options();
+    choices.documents.format = {};
+    choices.outputFolder = outputFolder_;
+    app::SaveKeptChoices(choices);
+}
+
+int TForm1::MenuBarHeight() const { return menuBar_->sizeHint().height(); }
+
 void TForm1::CreateControls() {
-    ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), this);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    QWidget* const area = client_;
+    ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), area);
     ParseRtfBtn->setGeometry(8, 392, 529, 25);
 
-    RichEdit1 = new QTextEdit(this);
+    RichEdit1 = new QTextEdit(area);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(160, 64, 153, 105);
     RichEdit1->setReadOnly(true);
@@ -264,12 +437,20 @@ void TForm1::CreateControls() {
     // Read-only, yet read with the keyboard: cursor keys, pages, select all and copy.
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     RichEdit1->setFocusPolicy(Qt::StrongFocus);
+    // The preview is a page: dark text on white whatever the desktop's theme, so that the documents'
+    // colours (blue comments) read as they do in a word processor.
+    QPalette page = RichEdit1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, Qt::white);
+        page.setColor(group, QPalette::Text, Qt::black);
+    }
+    RichEdit1->setPalette(page);
 
-    DriveComboBox1 = new QComboBox(this);
+    DriveComboBox1 = new QComboBox(area);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(8, 360, 233, 19);
 
-    DirectoryListBox1 = new DirectoryTree(this);
+    DirectoryListBox1 = new DirectoryTree(area);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(8, 8, 233, 345);
     DirectoryListBox1->setHeaderHidden(true);
@@ -280,7 +461,7 @@ void TForm1::CreateControls() {
     DirectoryListBox1->setExpandsOnDoubleClick(false);
     DirectoryListBox1->setItemsExpandable(false);
 
-    FileListBox1 = new QListView(this);
+    FileListBox1 = new QListView(area);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(256, 8, 281, 345);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -288,10 +469,10 @@ void TForm1::CreateControls() {
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setItemDelegate(new FixedRowDelegate(13, FileListBox1));
 
-    CloseBtn = MakeButton(QStringLiteral("CloseBtn"), QStringLiteral("Voorbeelvenster sluiten"), this);
+    CloseBtn = MakeButton(QStringLiteral("CloseBtn"), QStringLiteral("Voorbeelvenster sluiten"), area);
     CloseBtn->setGeometry(64, 392, 153, 55);
 
-    FilterComboBox1 = new QComboBox(this);
+    FilterComboBox1 = new QComboBox(area);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
     FilterComboBox1->setGeometry(256, 360, 281, 21);
     for (const Filter& f : kFilters) {
@@ -302,7 +483,7 @@ void TForm1::CreateControls() {
     filters->setMinimumWidth(filters->sizeHintForColumn(0) + 2 * filters->frameWidth());
     fileList_ = new app::WatchedFileList(FileListBox1, FileMask(kFilters[0].mask));
 
-    ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), this);
+    ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), area);
     ParseHtmlBtn->setGeometry(8, 424, 529, 25);
 
     // Tab order: the buttons and the preview first, then the controls that choose files, left to right.
@@ -325,9 +506,9 @@ void TForm1::CreateControls() {
     int buttonWidth = 0;
     for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn})
         buttonWidth = std::max(buttonWidth, b->sizeHint().width());
-    setMinimumSize(
-        std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
-        8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 + ParseHtmlBtn->height() + 8);
+    setMinimumSize(std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
+                   MenuBarHeight() + 8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 +
+                       ParseHtmlBtn->height() + 8);
 
     connect(ParseRtfBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseRtfBtnClick(); }); });
     connect(ParseHtmlBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseHtmlBtnClick(); }); });
@@ -356,6 +537,38 @@ void TForm1::FormCreate() {
     RichEdit1->setGeometry(DirectoryListBox1->x(), DirectoryListBox1->y(), 529, 377);
     RichEdit1->hide();
     DirectoryListBox1Change();
+}
+
+// Files and folders of this machine may be dropped; anything else (text, web addresses) is refused
+// without a word, as the desktop shows while it is dragged.
+namespace {
+std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return std::nullopt;
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedPaths(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const auto paths = DroppedPaths(event->mimeData());
+    if (!paths) return;
+    event->acceptProposedAction();
+    app::RunHandler([&] {
+        // As the same paths on the command line: a folder is opened, files are selected in the first
+        // one's folder, and what cannot be opened so is named in one message.
+        const app::StartFiles files = app::ResolveStartFiles(*paths);
+        SetPreviewMode(false);
+        app::OpenStartFiles(*this, files);
+        app::ReportRefused(files);
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -397,8 +610,11 @@ void TForm1::KeepOnScreen() {
 }
 
 void TForm1::FormResize() {
-    const int w = width();
-    const int h = height();
+    const int bar = MenuBarHeight();
+    menuBar_->setGeometry(0, 0, width(), bar);
+    client_->setGeometry(0, bar, width(), height() - bar);
+    const int w = client_->width();
+    const int h = client_->height();
     QWidget* tree = DirectoryListBox1;
     QWidget* list = FileListBox1;
 
@@ -493,7 +709,7 @@ void TForm1::Parse() {
     bool stopped = false;  // the user chose to stop: nothing more is said
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const std::string& name = selected[i];
-        const std::string document = OutputNameFor(name, options.format);
+        const std::string document = DocumentNameFor(name, options.format);
         // One open of the source for the text test and the conversion. An input/output failure ends the
         // run where it happens, said in the run's own dialog.
         bool converted = false;

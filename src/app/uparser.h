@@ -26,8 +26,11 @@
 #include "file_mask.h"
 #include "parser_engine.h"
 
+class QAction;
 class QComboBox;
 class QListView;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QShortcut;
 class QTextDocument;
@@ -39,7 +42,8 @@ namespace vornikel {
 
 namespace app {
 class WatchedFileList;
-}
+struct KeptChoices;
+}  // namespace app
 
 class TForm1 : public QWidget, public TParserEngine {
     Q_OBJECT
@@ -58,6 +62,11 @@ public:
     QPushButton* CloseBtn;
     QComboBox* FilterComboBox1;
     QPushButton* ParseHtmlBtn;
+
+    // The menu bar above the controls, the one place for the choices beyond the two buttons, and the
+    // area below it where the controls stand.
+    QMenuBar* MenuBar() const noexcept { return menuBar_; }
+    QWidget* ClientArea() const noexcept { return client_; }
 
     // Event handlers.
     void FormCreate();
@@ -95,10 +104,23 @@ protected:
     // hold it.
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void CreateMenus();
+    // Sets the menu's choices (and the engine's options they stand for), kept for the next start when
+    // `keep`.
+    void ApplyChoices(const app::KeptChoices& choices, bool keep);
+    void KeepChoices() const;
+    // Asks for the folder the documents go to; false when the user cancels.
+    bool ChooseOutputFolder();
+    void ShowOutputFolder();
+    // Where the run writes the document of `source`: beside it, or in the output folder.
+    std::string DocumentNameFor(const std::string& source, OutputFormat format) const;
     void CreateControls();
     void KeepOnScreen();
+    int MenuBarHeight() const;
     void FillDrives();
     void FillFileList(const FileMask& mask);
     void SelectionButtonsFollow();
@@ -109,6 +131,15 @@ private:
     void FilterChosen(int index);
     void DirectoryChosen(QTreeWidgetItem* item);
 
+    QMenuBar* menuBar_;
+    QMenu* optionsMenu_;
+    QAction* lineNumbersAction_;
+    QAction* pascalAction_;
+    QMenu* dialectMenu_;
+    QAction* besideAction_;
+    QAction* folderAction_;
+    std::string outputFolder_;  // empty: beside the sources
+    QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
     QElapsedTimer shownAt_;  // since the first show

@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 
 #include "io_error.h"
+#include "make_folders.h"
 #include "messages.h"
 #include "parser_engine.h"
 
@@ -20,6 +22,13 @@ namespace {
 // usually no message, so this costs little, and it lets the others go on past one very large file.
 constexpr std::size_t kWindow = 1024;
 
+// The document's name in messages, and the file it is written to.
+std::string DocumentName(const WorkItem& item, OutputFormat format) {
+    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, format);
+    if (item.output == kStandardInput) return std::string(kStandardOutputName);
+    return item.output;
+}
+
 // Files that read a document an earlier file of the list writes, or write one that an earlier file reads
 // ("a.pas" and "a.pas.htm" under the mask "*"): on one thread they see the earlier file's effect, so in
 // parallel they wait until every earlier file is done. Names are compared as given.
@@ -29,7 +38,7 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, OutputFo
     std::unordered_set<std::string> documents;
     for (std::size_t i = 0; i < work.size(); ++i) {
         if (!work[i].Convertible()) continue;
-        std::string document = TParserEngine::OutputNameFor(work[i].path, format);
+        std::string document = DocumentName(work[i], format);
         waits[i] = documents.contains(work[i].path) || sources.contains(document);
         sources.insert(work[i].path);
         documents.insert(std::move(document));
@@ -125,13 +134,6 @@ Outcome Failure(const std::string& name, Make make) noexcept {
     }
 }
 
-// The document's name in messages.
-std::string DocumentName(const WorkItem& item, OutputFormat format) {
-    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, format);
-    if (item.output == kStandardInput) return std::string(kStandardOutputName);
-    return item.output;
-}
-
 }  // namespace
 
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
@@ -143,9 +145,25 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         if (item.path == kStandardInput) source.fd = 0;
         TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
         if (item.output == kStandardInput) destination.fd = 1;
+        destination.makeFolders = item.makeFolder;
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
+        if (item.makeFolder) {
+            // In an output folder, a folder that cannot be made or written into is what the user must
+            // change, so the message names it.
+            if (e.Path() != item.path && e.Path() != item.output) {
+                return Failure(item.path, [&] {
+                    return OutputFolderFailedMessage(item.path, e.Path(), "kan niet worden gemaakt", e.Reason());
+                });
+            }
+            if (e.Path() == item.output && (e.Error() == EACCES || e.Error() == EROFS)) {
+                return Failure(item.path, [&] {
+                    return OutputFolderFailedMessage(item.path, FolderOf(item.output), "kan niet worden beschreven",
+                                                     e.Reason());
+                });
+            }
+        }
         return Failure(item.path, [&] {
             return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format));
         });

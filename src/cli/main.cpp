@@ -1,6 +1,7 @@
 // vornikel-cli: the batch converter. Parses the command line, lists the files, converts them with the
 // engine on one or more threads and reports in Dutch on standard error; the documents land beside the
-// sources, standard input's on standard output, or one source's where -o names.
+// sources (or below the folder -d names), standard input's on standard output, or one source's where
+// -o names.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,15 @@ std::string OutputUsageError(const Options& options) {
     return {};
 }
 
+// An output folder that is a file already: each document would fail alike, so it is said once, up front.
+std::string OutputDirUsageError(const Options& options) {
+    struct stat st {};
+    if (::stat(options.outputDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        return options.outputDirOption + ": \"" + options.outputDir + "\" is geen map";
+    }
+    return {};
+}
+
 int Main(int argc, const char* const* argv) {
     const Options options = ParseArguments(argc, argv, StandardInputWaiting());
     switch (options.action) {
@@ -102,14 +112,22 @@ int Main(int argc, const char* const* argv) {
         case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
         case Options::Action::Convert: break;
     }
+    const auto usageError = [](const std::string& error) {
+        WriteAll(2, UsageErrorText(error));
+        return kFailure;
+    };
     if (!options.output.empty()) {
-        if (const std::string error = OutputUsageError(options); !error.empty()) {
-            WriteAll(2, UsageErrorText(error));
-            return kFailure;
-        }
+        if (const std::string error = OutputUsageError(options); !error.empty()) return usageError(error);
+    }
+    if (!options.outputDir.empty()) {
+        if (const std::string error = OutputDirUsageError(options); !error.empty()) return usageError(error);
     }
 
-    std::vector<WorkItem> work = CollectWork(options.paths, options.mask, options.recursive);
+    std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive,
+                                             {options.outputDir, options.documents.format});
+    if (!options.outputDir.empty()) {
+        if (const std::string error = KeepOneSourcePerDocument(work); !error.empty()) return usageError(error);
+    }
     if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
     Reporter reporter(work.size());
     RunBatch(work, options.documents, options.jobs > 0 ? options.jobs : DefaultJobs(),

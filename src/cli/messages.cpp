@@ -59,8 +59,8 @@ std::string QuotedName(std::string_view name) {
 std::string HelpText() {
     return "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
            "Zet Pascal-broncode om in documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
-           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm;\n"
-           "een bestaand document met die naam wordt vervangen.\n"
+           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm,\n"
+           "of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n"
            "\n"
            "  --rtf              RTF-documenten schrijven (NAAM.rtf)\n"
            "  --html             HTML-documenten schrijven (NAAM.htm)\n"
@@ -74,8 +74,20 @@ std::string HelpText() {
            "                     het document van de enige bron naar BESTAND schrijven in plaats van\n"
            "                     ernaast; met -o - naar de standaarduitvoer\n"
            "  --stdout           hetzelfde als -o -\n"
+           "  -d, --output-dir MAP\n"
+           "                     de documenten in MAP zetten in plaats van naast de bronnen: dat van een\n"
+           "                     bestand als MAP/NAAM.htm (of .rtf), die van een map op dezelfde plaats onder\n"
+           "                     MAP als hun bronnen onder die map; ontbrekende mappen worden gemaakt, en MAP\n"
+           "                     wordt zelf nooit doorlopen. Twee bronnen voor hetzelfde document zijn een\n"
+           "                     fout in de opdracht; een bestand dat twee keer is genoemd, wordt één keer\n"
+           "                     omgezet\n"
            "  -n, --line-numbers\n"
            "                     elke regel laten beginnen met zijn regelnummer (grijs)\n"
+           "  --pascal[=DIALECT] de bron lezen zoals Free Pascal hem leest: gereserveerde woorden van het\n"
+           "                     dialect en directieven waar ze als directief staan vet, compilerdirectieven,\n"
+           "                     strings, getallen en asm-blokken elk in een eigen kleur; DIALECT is delphi\n"
+           "                     (standaard), objfpc, fpc of tp, en {$mode ...} in de bron wisselt het.\n"
+           "                     Alleen vast aan de optie: in --pascal fpc is fpc een bestand\n"
            "  -j, --jobs N       N bestanden tegelijk omzetten (standaard: het aantal processorkernen);\n"
            "                     de documenten en meldingen zijn dezelfde als met -j 1\n"
            "  -h, --help         deze hulp tonen\n"
@@ -134,6 +146,17 @@ std::string CannotReadDirectoryMessage(const std::string& name, const std::strin
 std::string NoMatchingFilesMessage(const std::string& dir, const std::string& mask, bool recursive) {
     return Diagnostic("map " + QuotedName(dir) + (recursive ? " en haar submappen bevatten" : " bevat") +
                       " geen bestanden die passen bij " + QuotedName(mask));
+}
+
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason) {
+    return Diagnostic(QuotedName(name) + " kan niet worden omgezet: map " + QuotedName(folder) + " " + what + ": " +
+                      reason);
+}
+
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document) {
+    return QuotedName(first) + " en " + QuotedName(second) + " zouden allebei het document " + QuotedName(document) +
+           " worden";
 }
 
 std::string ProgressText(std::size_t done, std::size_t total) {

@@ -36,6 +36,13 @@ std::string CannotReadDirectoryMessage(const std::string& name, const std::strin
 // A directory PATH whose walk found no file that matches the mask.
 std::string NoMatchingFilesMessage(const std::string& dir, const std::string& mask, bool recursive);
 
+// A folder on the way to `name`'s document in the output folder (the output folder itself, one above it
+// or one below it) that could not be made or written into; `what` says which.
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason);
+// The usage error for two different sources whose documents would have the same name.
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document);
+
 std::string ProgressText(std::size_t done, std::size_t total);
 
 }  // namespace vornikel::cli

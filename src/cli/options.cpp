@@ -22,6 +22,25 @@ std::optional<unsigned> ParseJobs(std::string_view text) {
     return value;
 }
 
+// The dialect named after --pascal=, or nothing for a name the option does not know.
+std::optional<PascalDialect> ParseDialect(std::string_view name) {
+    for (const PascalDialectName& d : kPascalDialects) {
+        if (d.name == name) return d.dialect;
+    }
+    return std::nullopt;
+}
+
+// "delphi, objfpc, fpc of tp"
+std::string DialectList() {
+    std::string list;
+    const std::size_t n = std::size(kPascalDialects);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0) list += k + 1 == n ? " of " : ", ";
+        list += kPascalDialects[k].name;
+    }
+    return list;
+}
+
 Options Usage(std::string message) {
     Options o;
     o.action = Options::Action::UsageError;
@@ -58,7 +77,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
                 name = arg.substr(0, eq);
                 attached = arg.substr(eq + 1);
             }
-        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o") || arg.starts_with("-d"))) {
             name = arg.substr(0, 2);
             attached = arg.substr(2);
         }
@@ -67,9 +86,11 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (i + 1 < argc) return std::string_view(argv[++i]);
             return std::nullopt;
         };
-        const bool takesValue =
-            name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output";
-        if (attached && !takesValue) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
+        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" ||
+                                name == "--output" || name == "-d" || name == "--output-dir";
+        // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
+        const bool takesAttached = takesValue || name == "--pascal";
+        if (attached && !takesAttached) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
 
         if (name == "-h" || name == "--help") {
             o.action = Options::Action::Help;
@@ -87,6 +108,17 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             o.recursive = true;
         } else if (name == "-n" || name == "--line-numbers") {
             o.documents.lineNumbers = true;
+        } else if (name == "--pascal") {
+            o.documents.highlighting = Highlighting::kPascal;
+            o.documents.dialect = PascalDialect::kDelphi;
+            if (attached) {
+                const auto dialect = ParseDialect(*attached);
+                if (!dialect) {
+                    return Usage("onbekend dialect \"" + std::string(*attached) + "\" bij --pascal (kies " +
+                                 DialectList() + ")");
+                }
+                o.documents.dialect = *dialect;
+            }
         } else if (name == "--stdout") {
             o.output = "-";
             o.outputOption = name;
@@ -96,6 +128,11 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een bestandsnaam");
             o.output = std::string(*v);
             o.outputOption = name;
+        } else if (name == "-d" || name == "--output-dir") {
+            const auto v = value();
+            if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een mapnaam");
+            o.outputDir = std::string(*v);
+            o.outputDirOption = name;
         } else if (name == "--mask") {
             const auto v = value();
             if (!v) return Usage("optie --mask verwacht patronen, bijvoorbeeld --mask \"*.pas;*.pp\"");
@@ -122,6 +159,13 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     }
     if (std::count(o.paths.begin(), o.paths.end(), "-") > 1) {
         return Usage("\"-\" (de standaardinvoer) kan maar één keer worden gelezen");
+    }
+    if (!o.outputDir.empty()) {
+        // Each document has one place: a named output, standard output or the folder, not two.
+        if (!o.output.empty()) return Usage(o.outputDirOption + " en " + o.outputOption + " gaan niet samen");
+        if (std::find(o.paths.begin(), o.paths.end(), "-") != o.paths.end()) {
+            return Usage(o.outputDirOption + " werkt niet met de standaardinvoer (-)");
+        }
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     o.documents.format = sawRtf ? OutputFormat::kRtf : OutputFormat::kHtml;

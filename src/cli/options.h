@@ -30,7 +30,11 @@ struct Options {
     // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
     std::string output;
     std::string outputOption;  // the option that set it (-o, --output or --stdout), for messages
-    unsigned jobs = 0;         // 0: one per core
+    // The documents go below this folder instead of beside their sources (empty: beside). A file named
+    // on the command line lands at its top, a directory's tree is mirrored below it.
+    std::string outputDir;
+    std::string outputDirOption;  // -d or --output-dir, for messages
+    unsigned jobs = 0;            // 0: one per core
     std::vector<std::string> paths;
 };
 

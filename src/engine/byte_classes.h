@@ -59,6 +59,29 @@ inline constexpr std::array<std::array<bool, 256>, kModes> kIsOther = [] {
     return t;
 }();
 
+// How a format writes the bytes it escapes, and nothing for the rest: the one home of escaping, for the
+// classic highlighter and the run writer alike. In RTF of a UTF-8 source the bytes from 0x80 up are
+// escaped too, a character at a time (PutUtf8AsRtf in line_highlighter.h).
+template <Mode mode>
+constexpr std::string_view EscapeOf(unsigned char c) noexcept {
+    if constexpr (mode == kHtml) {
+        return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : "";
+    } else {
+        return c == '\\' ? "\\\\" : c == '{' ? "\\{" : c == '}' ? "\\}" : "";
+    }
+}
+
+// Every byte a format escapes takes the highlighter's byte-by-byte path.
+static_assert([] {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!EscapeOf<kHtml>(b).empty() && !kIsOther[kHtml][c]) return false;
+        if (!EscapeOf<kRtf>(b).empty() && !kIsOther[kRtf][c]) return false;
+        if (!EscapeOf<kRtfUtf8>(b).empty() && !kIsOther[kRtfUtf8][c]) return false;
+    }
+    return true;
+}());
+
 constexpr bool IsAsciiLetter(unsigned char c) noexcept { return static_cast<unsigned char>((c | 0x20u) - 'a') < 26; }
 
 // A word that ends in a trimmed delimiter (reserved_words.h) may be reserved, so each of them must end a

@@ -177,26 +177,21 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                 *p++ = '\'';
             } else if (c == '{') {
                 if (inCode) open(inBraceComment);
-                if (rtf) *p++ = '\\';
-                *p++ = '{';
+                put(rtf ? EscapeOf<mode>('{') : "{");
             } else if (c == '}') {
-                if (rtf) *p++ = '\\';
-                *p++ = '}';
+                put(rtf ? EscapeOf<mode>('}') : "}");
                 if (inBraceComment && !inString) close();
             } else if (c == '/') {
                 if (inCode && j + 1 < n && src[j + 1] == '/') open(inLineComment);
                 *p++ = '/';
             } else if constexpr (rtf) {
                 if (c == '\\') {
-                    *p++ = '\\';
-                    *p++ = '\\';
+                    put(EscapeOf<mode>(c));
                 } else {                         // from 0x80 up, in RTF of a UTF-8 source
                     p += PutUtf8AsRtf(s, j, p);  // moves j to the character's last byte
                 }
             } else {
-                put(c == '<'   ? std::string_view("&lt;")
-                    : c == '>' ? std::string_view("&gt;")
-                               : std::string_view("&amp;"));
+                put(EscapeOf<mode>(c));  // "<", ">" or "&"
             }
             ++j;
             if (j >= next) {  // a character of several bytes may reach past the window

@@ -12,6 +12,12 @@ constexpr std::string_view kRtfStart = VORNIKEL_RTF_START("");
 static_assert(kRtfStart.size() == 161);
 // Colour 2, grey, is the line numbers'.
 constexpr std::string_view kRtfStartNumbered = VORNIKEL_RTF_START("\\red128\\green128\\blue128;");
+// Highlighting as Free Pascal reads the source: colour 2 stays the line numbers' (used or not), then the
+// compiler directives' (green), the strings' (dark red), the numbers' (purple) and the asm bodies'
+// (brown), all dark enough for print.
+constexpr std::string_view kRtfStartPascal = VORNIKEL_RTF_START(
+    "\\red128\\green128\\blue128;\\red0\\green128\\blue0;\\red163\\green21\\blue21;\\red128\\green0\\blue128;"
+    "\\red128\\green64\\blue0;");
 #undef VORNIKEL_RTF_START
 
 #define VORNIKEL_HTML_START(charset, moreStyles)                              \
@@ -47,10 +53,31 @@ constexpr std::string_view kRtfStartNumbered = VORNIKEL_RTF_START("\\red128\\gre
     "  color: gray;}\r\n"          \
     "\r\n"
 
+#define VORNIKEL_HTML_PASCAL_STYLES \
+    "span.directive{\r\n"           \
+    "  color: #008000;}\r\n"        \
+    "\r\n"                          \
+    "span.string{\r\n"              \
+    "  color: #a31515;}\r\n"        \
+    "\r\n"                          \
+    "span.number{\r\n"              \
+    "  color: #800080;}\r\n"        \
+    "\r\n"                          \
+    "span.asm{\r\n"                 \
+    "  color: #804000;}\r\n"        \
+    "\r\n"
+
 constexpr std::string_view kHtmlStartLatin1 = VORNIKEL_HTML_START("ISO-8859-1", "");
 constexpr std::string_view kHtmlStartUtf8 = VORNIKEL_HTML_START("UTF-8", "");
 constexpr std::string_view kHtmlStartLatin1Numbered = VORNIKEL_HTML_START("ISO-8859-1", VORNIKEL_HTML_NUMBER_STYLE);
 constexpr std::string_view kHtmlStartUtf8Numbered = VORNIKEL_HTML_START("UTF-8", VORNIKEL_HTML_NUMBER_STYLE);
+constexpr std::string_view kHtmlStartLatin1Pascal = VORNIKEL_HTML_START("ISO-8859-1", VORNIKEL_HTML_PASCAL_STYLES);
+constexpr std::string_view kHtmlStartUtf8Pascal = VORNIKEL_HTML_START("UTF-8", VORNIKEL_HTML_PASCAL_STYLES);
+constexpr std::string_view kHtmlStartLatin1PascalNumbered =
+    VORNIKEL_HTML_START("ISO-8859-1", VORNIKEL_HTML_PASCAL_STYLES VORNIKEL_HTML_NUMBER_STYLE);
+constexpr std::string_view kHtmlStartUtf8PascalNumbered =
+    VORNIKEL_HTML_START("UTF-8", VORNIKEL_HTML_PASCAL_STYLES VORNIKEL_HTML_NUMBER_STYLE);
+#undef VORNIKEL_HTML_PASCAL_STYLES
 #undef VORNIKEL_HTML_NUMBER_STYLE
 #undef VORNIKEL_HTML_START
 
@@ -80,10 +107,44 @@ constexpr Fragments kHtmlLatin1Numbered{kHtmlStartLatin1Numbered,
 constexpr Fragments kHtmlUtf8Numbered{kHtmlStartUtf8Numbered, kHtmlStop,    kHtmlBoldOn,   kHtmlBoldOff, kHtmlCommOn,
                                       kHtmlCommOff,           kHtmlNewLine, kHtmlNumberOn, "</span>"};
 
+// The Pascal mode's documents: the classic fragments with a start that knows the further styles. The
+// run writer (run_writer.h) brings the markup of each kind.
+constexpr Fragments kRtfPascal{kRtfStartPascal, kRtfStop,    kRtfBoldOn, kRtfBoldOff, kRtfCommOn,
+                               kRtfCommOff,     kRtfNewLine, {},         {}};
+constexpr Fragments kRtfPascalNumbered{kRtfStartPascal, kRtfStop,    kRtfBoldOn,   kRtfBoldOff, kRtfCommOn,
+                                       kRtfCommOff,     kRtfNewLine, kRtfNumberOn, kRtfPlain};
+constexpr Fragments kHtmlLatin1Pascal{
+    kHtmlStartLatin1Pascal, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+constexpr Fragments kHtmlUtf8Pascal{
+    kHtmlStartUtf8Pascal, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+constexpr Fragments kHtmlLatin1PascalNumbered{kHtmlStartLatin1PascalNumbered,
+                                              kHtmlStop,
+                                              kHtmlBoldOn,
+                                              kHtmlBoldOff,
+                                              kHtmlCommOn,
+                                              kHtmlCommOff,
+                                              kHtmlNewLine,
+                                              kHtmlNumberOn,
+                                              "</span>"};
+constexpr Fragments kHtmlUtf8PascalNumbered{kHtmlStartUtf8PascalNumbered,
+                                            kHtmlStop,
+                                            kHtmlBoldOn,
+                                            kHtmlBoldOff,
+                                            kHtmlCommOn,
+                                            kHtmlCommOff,
+                                            kHtmlNewLine,
+                                            kHtmlNumberOn,
+                                            "</span>"};
+
 }  // namespace
 
 const Fragments& ForDocument(const DocumentOptions& options, bool utf8) noexcept {
     const bool rtf = options.format == OutputFormat::kRtf;
+    if (options.highlighting == Highlighting::kPascal) {
+        if (rtf) return options.lineNumbers ? kRtfPascalNumbered : kRtfPascal;
+        if (options.lineNumbers) return utf8 ? kHtmlUtf8PascalNumbered : kHtmlLatin1PascalNumbered;
+        return utf8 ? kHtmlUtf8Pascal : kHtmlLatin1Pascal;
+    }
     if (options.lineNumbers) {
         if (rtf) return kRtfNumbered;
         return utf8 ? kHtmlUtf8Numbered : kHtmlLatin1Numbered;

@@ -43,4 +43,15 @@ inline constexpr std::string_view kHtmlCommOff = "</span>";
 inline constexpr std::string_view kRtfNewLine = " \\par";
 inline constexpr std::string_view kHtmlNewLine = "";
 
+// The Pascal mode's further kinds: RTF colours 3 to 6 of its colour table, HTML classes of its style block.
+inline constexpr std::string_view kRtfDirectiveOn = "\\plain\\f0\\fs18\\cf3 ";
+inline constexpr std::string_view kRtfStringOn = "\\plain\\f0\\fs18\\cf4 ";
+inline constexpr std::string_view kRtfNumberLiteralOn = "\\plain\\f0\\fs18\\cf5 ";
+inline constexpr std::string_view kRtfAsmOn = "\\plain\\f0\\fs18\\cf6 ";
+inline constexpr std::string_view kHtmlDirectiveOn = "<span class=\"directive\">";
+inline constexpr std::string_view kHtmlStringOn = "<span class=\"string\">";
+inline constexpr std::string_view kHtmlNumberLiteralOn = "<span class=\"number\">";
+inline constexpr std::string_view kHtmlAsmOn = "<span class=\"asm\">";
+inline constexpr std::string_view kHtmlSpanOff = "</span>";
+
 }  // namespace vornikel::markup

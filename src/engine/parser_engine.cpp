@@ -6,6 +6,9 @@
 #include "byte_classes.h"
 #include "io_error.h"
 #include "line_highlighter.h"
+#include "make_folders.h"
+#include "pascal_scanner.h"
+#include "run_writer.h"
 #include "safe_file.h"
 #include "source_reader.h"
 
@@ -34,12 +37,17 @@ TParserEngine& TParserEngine::operator=(TParserEngine&&) noexcept = default;
 TParserEngine::~TParserEngine() = default;
 
 DocumentOptions TParserEngine::Options() const noexcept {
-    return {.format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml, .lineNumbers = LineNumbers};
+    return {.format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml,
+            .lineNumbers = LineNumbers,
+            .highlighting = highlighting_,
+            .dialect = dialect_};
 }
 
 void TParserEngine::SetOptions(const DocumentOptions& options) noexcept {
     RtfOutput = options.format == OutputFormat::kRtf;
     LineNumbers = options.lineNumbers;
+    highlighting_ = options.highlighting;
+    dialect_ = options.dialect;
 }
 
 void TParserEngine::MaakPascalLijst() {
@@ -142,12 +150,28 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     f.newLine.copy(lineEnd.data(), f.newLine.size());
     lineEnd[lineEndSize - 2] = '\r';
     lineEnd[lineEndSize - 1] = '\n';
-    const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
-    const ReservedWordIndex& index = internals_->index;
     const std::size_t width = options.lineNumbers ? DigitsOf(reader.LineCount()) : 0;
     std::size_t number = 0;
-    detail::LexFlags flags;  // all clear
     std::string_view src;
+    if (options.highlighting == Highlighting::kPascal) {
+        // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
+        // markup is complete, so nothing is left open between lines or at the end.
+        pascal::PascalState state = pascal::StartState(options.dialect);
+        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf);
+        while (reader.NextLine(src)) {
+            if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, false);
+            pascal::ScanLine(src, state, writer);
+            buf.AppendShort(lineEnd.data(), lineEndSize);
+            sink.Flushed();
+        }
+        buf.Append(f.textStop);
+        buf.Append("\r\n");
+        sink.Flushed();
+        return;
+    }
+    const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
+    const ReservedWordIndex& index = internals_->index;
+    detail::LexFlags flags;  // all clear
     while (reader.NextLine(src)) {
         if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
         highlight(src, buf, index, flags);
@@ -202,6 +226,7 @@ bool TParserEngine::ConvertIfText(const Source& source, const Destination& desti
         WriteDocument(options, *reader, out);
         out.Flush();
     } else {
+        if (destination.makeFolders) MakeFolders(FolderOf(destination.name));
         SafeFile out(destination.name);
         WriteDocument(options, *reader, out.Writer());
         out.Commit();

@@ -1,7 +1,7 @@
 // The first window on a 1280x800 screen at the scale factor the test's environment sets (QT_SCALE_FACTOR,
 // read by the toolkit when the application object is made, so each factor is a run of its own): inside
-// the screen's free area whenever that holds the minimum size, at the design's 556 x 480 wherever that
-// fits, and laid out by the resize arithmetic either way.
+// the screen's free area whenever that holds the minimum size, with the design's 556 x 480 below its menu
+// bar wherever that fits, and laid out by the resize arithmetic either way.
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -35,8 +35,10 @@ TEST_F(FirstWindow, OpensInsideTheScreen) {
     SCOPED_TRACE(testing::Message() << "scale " << scale << ", free area " << available.width() << "x"
                                     << available.height() << ", window " << frame.width() << "x" << frame.height());
 
-    if (available.width() >= 556 + margins.width() && available.height() >= 480 + margins.height()) {
-        EXPECT_EQ(form.size(), QSize(556, 480));
+    const QWidget* controls = form.ParseHtmlBtn->parentWidget();  // the area below the menu bar
+    const int bar = form.height() - controls->height();
+    if (available.width() >= 556 + margins.width() && available.height() >= 480 + bar + margins.height()) {
+        EXPECT_EQ(controls->size(), QSize(556, 480));
     }
     ASSERT_TRUE(available.width() >= form.minimumWidth() + margins.width() &&
                 available.height() >= form.minimumHeight() + margins.height());
@@ -44,9 +46,9 @@ TEST_F(FirstWindow, OpensInsideTheScreen) {
     EXPECT_GE(form.width(), form.minimumWidth());
     EXPECT_GE(form.height(), form.minimumHeight());
     // The resize arithmetic at the size it got: both buttons at the bottom, inside.
-    EXPECT_EQ(form.ParseHtmlBtn->geometry().bottom() + 1, form.height() - 8);
+    EXPECT_EQ(form.ParseHtmlBtn->geometry().bottom() + 1, controls->height() - 8);
     EXPECT_EQ(form.ParseRtfBtn->geometry().bottom() + 1 + 5, form.ParseHtmlBtn->y());
-    EXPECT_EQ(form.ParseHtmlBtn->width(), form.width() - 16 - (form.width() - 31) % 2);
+    EXPECT_EQ(form.ParseHtmlBtn->width(), controls->width() - 16 - (controls->width() - 31) % 2);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
@@ -11,6 +17,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <new>
 
@@ -19,6 +26,7 @@
 #include "dialog_recorder.h"
 #include "in_temporary_directory.h"
 #include "io_error.h"
+#include "kept_choices.h"
 #include "parser_engine.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -143,6 +151,47 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_TRUE(dialogs_.dialogs.empty());
 }
 
+// On a dark desktop theme the preview stays a light page with dark text, and the buttons' red captions
+// keep a contrast of 3:1 at least against the buttons.
+TEST_F(FormTest, DarkThemeKeepsThePreviewAPageAndTheCaptionsLegible) {
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    for (const auto& [role, colour] :
+         {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)}, std::pair{QPalette::Base, QColor(0x2a, 0x2a, 0x2a)},
+          std::pair{QPalette::Button, QColor(0x3d, 0x3d, 0x3d)}, std::pair{QPalette::Text, QColor(Qt::white)},
+          std::pair{QPalette::WindowText, QColor(Qt::white)}, std::pair{QPalette::ButtonText, QColor(Qt::white)}}) {
+        dark.setColor(role, colour);
+    }
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{original};
+
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    Select({0});
+    f.ParseRtfBtn->click();
+    ASSERT_TRUE(InPreview());
+    const QPalette page = f.RichEdit1->viewport()->palette();
+    EXPECT_GT(page.color(QPalette::Base).lightness(), 240);
+    EXPECT_LT(page.color(QPalette::Text).lightness(), 40);
+    for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QColor caption = b->palette().color(QPalette::Active, QPalette::ButtonText);
+        const QColor button = b->palette().color(QPalette::Active, QPalette::Button);
+        EXPECT_EQ(caption.hslHue(), 0);
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double hi = std::max(luminance(caption), luminance(button));
+        const double lo = std::min(luminance(caption), luminance(button));
+        EXPECT_GE((hi + 0.05) / (lo + 0.05), 3.0)
+            << caption.name().toStdString() << " on " << button.name().toStdString();
+    }
+}
+
 // Each filter names the patterns it lists, and lists the files they match; the last lists every file.
 TEST_F(FormTest, FiltersListWhatTheyName) {
     for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README", "e.pp", "f.LPR", "g.inc"}) {
@@ -183,9 +232,13 @@ TEST_F(FormTest, FormResizeLaysOutExactly) {
         {1200, 900, 584, 607, 1183, 867, 837, 810, 794, 821},
     };
     TForm1& f = Form();
+    // The first window: the controls' area below the menu bar is the classic 556 x 480.
+    f.FormResize();
+    EXPECT_EQ(f.ClientArea()->size(), QSize(556, 480));
+    EXPECT_EQ(f.ClientArea()->y(), f.MenuBar()->height());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        f.resize(c.w, c.h);
+        f.resize(c.w, c.h + f.MenuBar()->height());
         f.FormResize();
         EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, c.treeWidth, c.listHeight));
         EXPECT_EQ(f.FileListBox1->geometry(), QRect(c.listLeft, 8, c.treeWidth, c.listHeight));
@@ -203,7 +256,7 @@ TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
     TForm1& f = Form();
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.resize(700, 500);
+    f.resize(700, 500 + f.MenuBar()->height());
     // qWaitFor with a GoogleTest check: Qt's QTRY macros would not fail a GoogleTest.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.ParseHtmlBtn->y() == 500 - 25 - 8; })) << f.ParseHtmlBtn->y();
     EXPECT_EQ(f.ParseHtmlBtn->width(), (700 - 31) / 2 * 2 + 15);
@@ -353,6 +406,140 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     EXPECT_FALSE(InPreview());
     EXPECT_EQ(Entries(), (QStringList{"a.pas", "b.pas"}));
     EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+}
+
+// The "Opties" menu is reached with the keyboard, and its choices go into the documents of the next run.
+TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* options = f.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(f.MenuBar()->actions().front()->text(), QStringLiteral("&Opties"));
+    QTest::keyClick(&f, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); })) << "Alt+O opens the menu";
+    options->close();
+
+    auto* lineNumbers = f.findChild<QAction*>(QStringLiteral("LineNumbersAction"));
+    ASSERT_NE(lineNumbers, nullptr);
+    EXPECT_FALSE(lineNumbers->isChecked()) << "a first window writes the classic documents";
+    lineNumbers->trigger();
+    Select({0});
+    f.ParseRtfBtn->click();
+    TParserEngine engine({.format = OutputFormat::kRtf, .lineNumbers = true});
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
+    EXPECT_TRUE(f.RichEdit1->toPlainText().startsWith(QStringLiteral("1 program B;")));
+
+    f.CloseBtn->click();
+    lineNumbers->trigger();
+    f.ParseHtmlBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.htm"), TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kSourceB));
+}
+
+// Pascal-syntaxis reads the sources as Free Pascal does, in the dialect chosen below it; the preview shows
+// the new kinds in their colours, and the choice is kept.
+TEST_F(FormTest, PascalReadingInTheChosenDialect) {
+    constexpr char kSource[] = "unit C;\r\ninterface\r\ntype T = class end;\r\nconst S = 'x';\r\nend.\r\n";
+    Write("c.pas", kSource);
+    TForm1& f = Form();
+    auto* pascal = f.findChild<QAction*>(QStringLiteral("PascalAction"));
+    auto* dialects = f.findChild<QMenu*>(QStringLiteral("DialectMenu"));
+    ASSERT_NE(pascal, nullptr);
+    ASSERT_NE(dialects, nullptr);
+    EXPECT_FALSE(pascal->isChecked());
+    EXPECT_FALSE(dialects->isEnabled()) << "the dialect means nothing to the classic reading";
+    pascal->trigger();
+    EXPECT_TRUE(dialects->isEnabled());
+    QAction* tp = nullptr;
+    for (QAction* a : dialects->actions()) {
+        if (a->text() == QStringLiteral("&Turbo Pascal")) tp = a;
+    }
+    ASSERT_NE(tp, nullptr);
+    tp->trigger();
+
+    Select({0});
+    f.ParseRtfBtn->click();
+    const std::string tpDocument =
+        TParserEngine(
+            {.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal, .dialect = PascalDialect::kTp})
+            .ConvertText(kSource);
+    EXPECT_EQ(ReadFile(dir_ / "c.pas.rtf"), tpDocument);
+    EXPECT_NE(tpDocument,
+              TParserEngine({.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal}).ConvertText(kSource))
+        << "the source must tell the dialects apart";
+    // The string's colour in the preview is none of the classic ones.
+    QTextCursor string = f.RichEdit1->document()->find(QStringLiteral("'x'"));
+    ASSERT_FALSE(string.isNull());
+    const QColor colour = string.charFormat().foreground().color();
+    EXPECT_NE(colour, QColor(Qt::black));
+    EXPECT_NE(colour, QColor(Qt::blue));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("PascalAction"))->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "c.pas.rtf"), tpDocument);
+}
+
+// The menu's choices are kept for the next start, in the user's settings; "Standaard herstellen" returns
+// to the classic documents, for this window and the next.
+TEST_F(FormTest, ChoicesAreKeptBetweenStartsUntilDefaultsAreRestored) {
+    Write("b.pas", kSourceB);
+    const auto lineNumbers = [](TForm1& f) { return f.findChild<QAction*>(QStringLiteral("LineNumbersAction")); };
+    lineNumbers(Form())->trigger();
+    EXPECT_TRUE(fs::exists(root_ / "config" / "vornikel" / "vornikel.conf"));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(lineNumbers(*form_)->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"),
+              TParserEngine({.format = OutputFormat::kRtf, .lineNumbers = true}).ConvertText(kSourceB));
+    form_->CloseBtn->click();
+
+    form_->findChild<QAction*>(QStringLiteral("DefaultsAction"))->trigger();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    form_ = std::make_unique<TForm1>();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+}
+
+// A kept output folder takes every run's documents; "Naast de bron" puts them beside their sources again.
+// A kept folder that has gone is said once, and the documents go beside their sources.
+TEST_F(FormTest, OutputFolderTakesTheDocuments) {
+    Write("b.pas", kSourceB);
+    const fs::path out = root_ / "out";
+    fs::create_directory(out);
+    app::KeptChoices kept;
+    kept.outputFolder = out.string();
+    app::SaveKeptChoices(kept);
+
+    TForm1& f = Form();
+    EXPECT_TRUE(f.findChild<QAction*>(QStringLiteral("OutputFolderAction"))->isChecked());
+    Select({0});
+    f.ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(out / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    EXPECT_FALSE(fs::exists(dir_ / "b.pas.rtf"));
+    EXPECT_TRUE(InPreview());
+    f.CloseBtn->click();
+
+    f.findChild<QAction*>(QStringLiteral("BesideSourceAction"))->trigger();
+    f.ParseHtmlBtn->click();
+    EXPECT_TRUE(fs::exists(dir_ / "b.pas.htm"));
+    EXPECT_FALSE(fs::exists(out / "b.pas.htm"));
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+
+    app::SaveKeptChoices(kept);
+    fs::remove_all(out);
+    form_ = std::make_unique<TForm1>();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QString::fromStdString(out.string())));
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("BesideSourceAction"))->isChecked());
+    EXPECT_TRUE(app::LoadKeptChoices().outputFolder.empty()) << "said once: the default is kept";
 }
 
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the

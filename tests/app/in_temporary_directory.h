@@ -1,6 +1,10 @@
 // The window's tests work in a temporary directory that is the process's current directory, as the
-// window reads its files relative to it; the old current directory comes back after each test.
+// window reads its files relative to it; the old current directory comes back after each test. The
+// window's kept choices go to config/ in it, so every test starts as a first start does.
 #pragma once
+
+#include <QSettings>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,8 @@ protected:
         oldCwd_ = std::filesystem::current_path();
         root_ = std::filesystem::canonical(tmp_.Path());
         std::filesystem::current_path(root_);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((root_ / "config").string()));
     }
     // Subclasses destroy their windows first: a window reads its directory to the last.
     void TearDown() override { std::filesystem::current_path(oldCwd_); }

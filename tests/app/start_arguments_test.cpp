@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,39 @@ TEST_F(StartArgumentsTest, FilesAreSelectedUnderTheFirstFilterThatListsThemAll) 
         EXPECT_TRUE(f.ParseHtmlBtn->isEnabled());
         EXPECT_TRUE(dialogs_.dialogs.empty());
     }
+}
+
+// Dropped on the window, files and folders open as the same paths on the command line do; anything but
+// local files is refused while it is dragged, and a drop of it does nothing.
+TEST_F(StartArgumentsTest, DroppedFilesOpenAsAtStart) {
+    TForm1& f = Start({});
+    const auto drop = [&](const QList<QUrl>& urls, const QString& text = {}) {
+        QMimeData data;
+        if (!urls.isEmpty()) data.setUrls(urls);
+        if (!text.isEmpty()) data.setText(text);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &enter);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &dropped);
+        return enter.isAccepted();
+    };
+    const auto local = [&](const char* relative) { return QUrl::fromLocalFile(QString::fromStdString(P(relative))); };
+
+    EXPECT_FALSE(drop({}, QStringLiteral("unit X;")));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/a.pas"))}));
+    EXPECT_FALSE(drop({local("proj/a.pas"), QUrl(QStringLiteral("https://example.org/b.pas"))}));
+    EXPECT_EQ(f.Directory(), P("home"));
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+
+    EXPECT_TRUE(drop({local("proj/z.pas"), local("other/y.pas"), local("proj/a.pas")}));
+    EXPECT_EQ(f.Directory(), P("proj"));
+    EXPECT_EQ(Selected(), (QStringList{"a.pas", "z.pas"}));
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QStringLiteral("y.pas")));
+
+    EXPECT_TRUE(drop({local("other")}));
+    EXPECT_EQ(f.Directory(), P("other"));
+    EXPECT_EQ(Selected(), QStringList{"y.pas"});
 }
 
 TEST_F(StartArgumentsTest, DirectoryIsShownAsTheCurrentOneIsWithoutArguments) {

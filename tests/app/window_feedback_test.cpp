@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -348,7 +349,9 @@ TEST_F(WindowFeedbackTest, MinimumSizeKeepsEveryControlUsable) {
     TForm1& f = Form();
     f.resize(50, 40);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.size() == f.minimumSize(); }));
-    const int w = f.width(), h = f.height();
+    QWidget* area = f.ClientArea();
+    EXPECT_EQ(area->geometry(), QRect(0, f.MenuBar()->height(), f.width(), f.height() - f.MenuBar()->height()));
+    const int w = area->width(), h = area->height();
     const int column = (w - 31) / 2;
     EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, column, h - 106));
     EXPECT_EQ(f.FileListBox1->geometry(), QRect(column + 23, 8, column, h - 106));
@@ -359,13 +362,13 @@ TEST_F(WindowFeedbackTest, MinimumSizeKeepsEveryControlUsable) {
         if (preview) f.ParseRtfBtn->click();
         ASSERT_EQ(InPreview(), preview);
         std::vector<QWidget*> shown;
-        for (QWidget* c : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* c : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (c->isVisible()) shown.push_back(c);
         }
         ASSERT_EQ(shown.size(), preview ? 2u : 6u);
         for (QWidget* c : shown) {
             SCOPED_TRACE(c->objectName().toStdString());
-            EXPECT_TRUE(f.rect().contains(c->geometry()));
+            EXPECT_TRUE(area->rect().contains(c->geometry()));
             EXPECT_GE(c->width(), 150);
             EXPECT_GE(c->height(), 19);
             if (auto* b = qobject_cast<QPushButton*>(c)) {

@@ -19,10 +19,14 @@ namespace fs = std::filesystem;
 TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     Put("a.pas");
     Put("b.pas");
+    Put("x/a.pas");
+    Put("y/a.pas");
+    const std::vector<std::string> before = Names();
     const struct {
         const char* name;
         std::vector<std::string> args;
         const char* message;
+        Stdin input = {};
     } cases[] = {
         {"nothing", {}, "kies het formaat"},
         {"no format", {"a.pas"}, "kies het formaat"},
@@ -42,13 +46,35 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         {"jobs missing", {"--html", "a.pas", "-j"}, "-j verwacht een aantal"},
         {"stdout with two files", {"--html", "--stdout", "a.pas", "b.pas"}, "precies één bestand"},
         {"stdout with a directory", {"--html", "--stdout", "."}, "niet met een map"},
+        {"output dir missing", {"--html", "a.pas", "-d"}, "optie -d verwacht een mapnaam"},
+        {"output dir empty", {"--html", "--output-dir=", "a.pas"}, "optie --output-dir verwacht een mapnaam"},
+        {"output dir given empty", {"--html", "-d", "", "a.pas"}, "optie -d verwacht een mapnaam"},
+        {"output dir is a file", {"--html", "-db.pas", "a.pas"}, "-d: \"b.pas\" is geen map"},
+        {"output dir and -o", {"--html", "-d", "out", "-o", "a.htm", "a.pas"}, "-d en -o gaan niet samen"},
+        {"output dir and --stdout",
+         {"--html", "--stdout", "--output-dir=out", "a.pas"},
+         "--output-dir en --stdout gaan niet samen"},
+        {"output dir and -", {"--html", "-d", "out", "a.pas", "-"}, "-d werkt niet met de standaardinvoer"},
+        {"output dir and implied stdin",
+         {"--html", "-d", "out"},
+         "-d werkt niet met de standaardinvoer",
+         Stdin::Bytes("begin")},
+        {"output dir, two sources one document",
+         {"--rtf", "-d", "out", "a.pas", "x/a.pas"},
+         "\"a.pas\" en \"x/a.pas\" zouden allebei het document \"out/a.pas.rtf\" worden"},
+        {"output dir, a file and a directory's file",
+         {"--html", "-d", "out", "-j", "2", "x/a.pas", "y"},
+         "\"x/a.pas\" en \"y/a.pas\" zouden allebei het document \"out/a.pas.htm\" worden"},
+        {"output dir, the clash late in the list",
+         {"--html", "-d", "out", "b.pas", "x", "y"},
+         "\"x/a.pas\" en \"y/a.pas\" zouden allebei"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectUsageError(Run(c.args), c.message);
+        ExpectUsageError(Run(c.args, {.input = c.input}), c.message);
     }
-    EXPECT_FALSE(Exists("a.pas.htm"));
-    EXPECT_FALSE(Exists("a.pas.rtf"));
+    EXPECT_EQ(Names(), before) << "nothing written";
+    EXPECT_EQ(test::Names(dir_.Path() / "x"), std::vector<std::string>{"a.pas"});
 
     // The bound itself is a valid number of jobs.
     const CliResult bound = Run({"--html", "--jobs=1024", "a.pas", "b.pas"});
@@ -356,15 +382,30 @@ TEST_F(CliTest, ParallelRunEqualsSerialRun) {
 
 // A file of the list that is an earlier file's document is read only once that document is written,
 // as on one thread, although the earlier file is large and a second worker is free at once.
+// Also when the documents go into an output folder.
 TEST_F(CliTest, ParallelRunReadsDocumentsOfEarlierFilesWhenWritten) {
     std::string big;
     while (big.size() < (3u << 20)) big += "begin Inc(Count); { comment } end;\n";
     Put("a.pas", big);
-    Put("a.pas.htm", "an older document");
-    const CliResult r = Run({"--html", "-j", "2", "a.pas", "a.pas.htm"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Not EXPECT_EQ: a failure would print megabytes.
-    EXPECT_TRUE(Read("a.pas.htm.htm") == test::ConvertedText(test::ConvertedText(big, false), false));
+    const std::string twice = test::ConvertedText(test::ConvertedText(big, false), false);
+    const struct {
+        std::vector<std::string> args;
+        const char* older;
+        const char* second;
+    } cases[] = {
+        {{"a.pas", "a.pas.htm"}, "a.pas.htm", "a.pas.htm.htm"},
+        {{"-d", "out", "a.pas", "out/a.pas.htm"}, "out/a.pas.htm", "out/a.pas.htm.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.older);
+        Put(c.older, "an older document");
+        std::vector<std::string> args = {"--html", "-j", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // Not EXPECT_EQ: a failure would print megabytes.
+        EXPECT_TRUE(Read(c.second) == twice);
+    }
 }
 
 TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyFiles) {

@@ -135,18 +135,56 @@ TEST(Document, EachDocumentStartsOutsideComments) {
 // is converted to both formats and compared with the documents stored in data/ under its name, so adding
 // a source adds a case. When a change to the documents is meant, rewrite them with this command (from
 // the source tree) and review the rewritten files in git:
-constexpr const char* kUpdateCommand = "VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='Files/Golden.*'";
+constexpr const char* kUpdateCommand = "VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='*Files/Golden.*'";
+
+//
+// The sources in data/pascal/DIALECT/ are read as Free Pascal reads them, starting in that dialect, and
+// their documents are stored beside them.
+std::vector<std::string> SourcesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> inputs;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && ext != ".htm" && ext != ".rtf") inputs.push_back(e.path().string());
+    }
+    return inputs;
+}
 
 std::vector<std::string> GoldenInputs() {
     std::vector<std::string> inputs;
     for (const char* dir : {VORNIKEL_SOURCE_DIR "/samples", VORNIKEL_TEST_DATA}) {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) {
-            const std::string ext = e.path().extension().string();
-            if (e.is_regular_file() && ext != ".htm" && ext != ".rtf") inputs.push_back(e.path().string());
+        for (std::string& f : SourcesIn(dir)) inputs.push_back(std::move(f));
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
+std::vector<std::string> PascalGoldenInputs() {
+    std::vector<std::string> inputs;
+    for (const PascalDialectName& d : kPascalDialects) {
+        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "pascal" / d.name)) {
+            inputs.push_back(std::move(f));
         }
     }
     std::sort(inputs.begin(), inputs.end());
     return inputs;
+}
+
+// The options a golden source is converted with, but the format, and where its documents are stored.
+struct GoldenCase {
+    DocumentOptions options;
+    std::filesystem::path stored;  // the document's name without ".htm" or ".rtf"
+};
+
+GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
+    const std::filesystem::path folder = source.parent_path();
+    if (folder.parent_path().filename() == "pascal") {
+        for (const PascalDialectName& d : kPascalDialects) {
+            if (folder.filename() == d.name) {
+                return {{.highlighting = Highlighting::kPascal, .dialect = d.dialect}, source};
+            }
+        }
+    }
+    return {{}, std::filesystem::path(VORNIKEL_TEST_DATA) / source.filename()};
 }
 
 // `diff -u` of the stored document and the actual one, so one inserted line shows as one line.
@@ -174,11 +212,11 @@ class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, MatchesStoredDocument) {
     const std::string source = ReadFile(GetParam());
-    const std::string name = std::filesystem::path(GetParam()).filename().string();
+    GoldenCase c = GoldenCaseOf(GetParam());
     for (const bool rtf : {false, true}) {
-        const std::string expectedPath =
-            TParserEngine::OutputNameFor(std::string(VORNIKEL_TEST_DATA) + "/" + name, test::FormatOf(rtf));
-        const std::string actual = test::ConvertedText(source, rtf);
+        const std::string expectedPath = TParserEngine::OutputNameFor(c.stored.string(), test::FormatOf(rtf));
+        c.options.format = test::FormatOf(rtf);
+        const std::string actual = test::ConvertedText(source, c.options);
         if (std::getenv("VORNIKEL_UPDATE_GOLDEN")) test::WriteFile(expectedPath, actual);
         if (!std::filesystem::exists(expectedPath)) {
             ADD_FAILURE() << "no stored document " << expectedPath << "; write it with\n  " << kUpdateCommand;
@@ -192,12 +230,19 @@ TEST_P(Golden, MatchesStoredDocument) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), [](const auto& p) {
-    std::string n = std::filesystem::path(p.param).filename().string();
+std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
+    const std::filesystem::path path(p.param);
+    std::string n = path.filename().string();
+    if (GoldenCaseOf(path).options.highlighting == Highlighting::kPascal) {
+        n = "pascal_" + path.parent_path().filename().string() + "_" + n;
+    }
     for (char& c : n)
         if (c == '.') c = '_';
     return n;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), GoldenName);
+INSTANTIATE_TEST_SUITE_P(PascalFiles, Golden, testing::ValuesIn(PascalGoldenInputs()), GoldenName);
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {

@@ -142,7 +142,7 @@ manual_pages)
     grep -qe "$option" <<<"$text" || fail "vornikel-cli.1 lacks $option"
   done
   grep -A1 '^OVERZICHT' <<<"$text" | grep -q 'vornikel-cli --rtf' || fail "vornikel-cli.1: the synopsis is not the usage line"
-  grep -qE '^ *0 +alles +omgezet' <<<"$text" || fail "vornikel-cli.1: the exit statuses are not in their section"
+  tr -s ' ' <<<"$text" | grep -q '^ *0 alles omgezet' || fail "vornikel-cli.1: the exit statuses are not in their section"
   ;;
 
 completion)
@@ -169,12 +169,16 @@ completion)
     }
     offers vornikel-cli --r : --rtf --recursive
     offers vornikel-cli --h : --html --help
-    offers vornikel-cli -- : --rtf --html --mask --stdout --jobs
+    offers vornikel-cli -- : --rtf --html --mask --stdout --output-dir --jobs
+    offers vornikel-cli --html -d "" : sub
+    offers vornikel-cli --html --output-dir s : sub
     offers vornikel-cli --rtf "" : unit.pas notes.txt sub
     offers vornikel-cli --html u : unit.pas
     offers vornikel-cli --rtf -j "" : 1
     offers vornikel-cli --mask "" : "'\''*.pas;*.dpr'\''" "'\''*.pas;*.pp;*.dpr;*.lpr;*.inc'\''" "'\''*.*'\''"
     offers vornikel-cli --mask "'\''*.t" : "'\''*.txt'\''"
+    offers vornikel-cli --html --pascal=o : objfpc
+    offers vornikel-cli --html --pascal "" : unit.pas sub
   ' bash "$usr/share/bash-completion/completions/vornikel-cli"
   ;;
 

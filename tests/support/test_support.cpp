@@ -55,7 +55,7 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string HtmlBodyText(std::string_view doc, bool lineNumbers) {
+std::string HtmlBodyText(std::string_view doc, bool lineNumbers, bool pascalSpans) {
     constexpr std::string_view kOpen = "<pre><code>\r\n\r\n";
     constexpr std::string_view kClose = "\r\n\r\n</code></pre>";
     constexpr std::string_view kOpenSpan = "<span class=\"comment\">";
@@ -75,7 +75,18 @@ std::string HtmlBodyText(std::string_view doc, bool lineNumbers) {
     text.reserve(body.size());
     for (std::size_t i = 0; i < body.size();) {
         if (body[i] == '<') {
-            if (startsWith(i, kOpenSpan) || startsWith(i, "<b>") || (lineNumbers && startsWith(i, kNumberSpan))) {
+            // The further spans of the Pascal reading, which never nest either.
+            std::size_t further = 0;
+            for (const std::string_view span : {"<span class=\"directive\">", "<span class=\"string\">",
+                                                "<span class=\"number\">", "<span class=\"asm\">"}) {
+                if (pascalSpans && startsWith(i, span)) further = span.size();
+            }
+            if (further != 0) {
+                if (open != 0) fail("tag opened inside another", i);
+                open = 's';
+                i += further;
+            } else if (startsWith(i, kOpenSpan) || startsWith(i, "<b>") ||
+                       (lineNumbers && startsWith(i, kNumberSpan))) {
                 if (open != 0) fail("tag opened inside another", i);
                 open = startsWith(i, kNumberSpan) ? 'n' : body[i + 1] == 's' ? 's' : 'b';
                 i += open == 's' ? kOpenSpan.size() : open == 'n' ? kNumberSpan.size() : 3;
@@ -166,7 +177,11 @@ std::vector<std::string> ExpectedLineNumbers(std::size_t lines) {
 }
 
 std::string ConvertedText(std::string_view source, bool rtf) {
-    TParserEngine engine({.format = FormatOf(rtf)});
+    return ConvertedText(source, {.format = FormatOf(rtf)});
+}
+
+std::string ConvertedText(std::string_view source, const DocumentOptions& options) {
+    TParserEngine engine(options);
     return engine.ConvertText(source);
 }
 

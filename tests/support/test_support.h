@@ -36,7 +36,8 @@ std::vector<std::string> Names(const std::filesystem::path& dir);
 // of the page sees as text, one string per line. Throws std::runtime_error when the block holds any
 // other tag or entity, a raw '<' or '>', or bold and comment tags that nest or are left open.
 // `lineNumbers`: line number spans are allowed too, and their text is kept.
-std::string HtmlBodyText(std::string_view document, bool lineNumbers = false);
+// `pascalSpans`: the spans of the Pascal reading (directive, string, number, asm) are markup too.
+std::string HtmlBodyText(std::string_view document, bool lineNumbers = false, bool pascalSpans = false);
 
 // A document with line numbers taken apart: each line's number as written (padding and the space after
 // it included), and the document with the numbers' markup taken out, which must be the document written
@@ -51,6 +52,7 @@ std::vector<std::string> ExpectedLineNumbers(std::size_t lines);
 
 // The whole document of `source` held in memory, from a fresh engine, in RTF or HTML.
 std::string ConvertedText(std::string_view source, bool rtf);
+std::string ConvertedText(std::string_view source, const DocumentOptions& options);
 
 // The source's lines as the engine's reader splits them, each followed by CR LF: the text a document of
 // it must show.

@@ -2,15 +2,39 @@
 // the highlighter: the format and the choices made beside it. The defaults give the classic documents.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace vornikel {
 
 enum class OutputFormat { kHtml, kRtf };
+
+// How the source is read: by the classic highlighter (bold reserved words, blue italic comments), or as
+// Free Pascal reads it, with directive words, compiler directives, strings, numbers and asm bodies told
+// apart in a dialect's reserved words.
+enum class Highlighting { kClassic, kPascal };
+
+// The dialect a Pascal reading starts in, as the compiler's -M option sets it; a {$mode ...} in the
+// source switches it where it stands.
+enum class PascalDialect : std::uint8_t { kDelphi, kObjFpc, kFpc, kTp };
+
+// The dialects by the names the compiler gives its modes, for command lines and menus.
+struct PascalDialectName {
+    PascalDialect dialect;
+    std::string_view name;
+};
+inline constexpr PascalDialectName kPascalDialects[] = {{PascalDialect::kDelphi, "delphi"},
+                                                        {PascalDialect::kObjFpc, "objfpc"},
+                                                        {PascalDialect::kFpc, "fpc"},
+                                                        {PascalDialect::kTp, "tp"}};
 
 struct DocumentOptions {
     OutputFormat format = OutputFormat::kHtml;
     // Each line begins with its number, right-aligned to the widest, and a space, outside any comment or
     // bold markup.
     bool lineNumbers = false;
+    Highlighting highlighting = Highlighting::kClassic;
+    PascalDialect dialect = PascalDialect::kDelphi;  // read when highlighting is kPascal
 
     friend bool operator==(const DocumentOptions&, const DocumentOptions&) = default;
 };

@@ -22,8 +22,11 @@ class FileMask {
 public:
     explicit FileMask(std::string_view mask = "*.*");
     bool Matches(std::string_view name) const noexcept;
+    // The mask as it was given, for messages.
+    const std::string& Text() const noexcept { return text_; }
 
 private:
+    std::string text_;
     std::vector<std::string> patterns_;
 };
 

@@ -6,6 +6,7 @@
 //
 //   ParseString   one line -> one highlighted line (line_highlighter.h, with markup from markup.h and
 //                 words from reserved_words.h)
+//   (documents read as Free Pascal reads them: pascal_scanner.h yields runs, run_writer.h prints them)
 //   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
 //   ConvertIfText any source (a file or standard input) -> any destination (a file or standard output)
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
@@ -101,9 +102,12 @@ public:
     };
     // Where a document goes: the file `name`, written as ConvertFile writes it, or, when `fd` is set,
     // that open descriptor (standard output), called `name` in errors.
+    // With `makeFolders`, missing folders above the file are made once the source is found to be text
+    // (MakeFolders, make_folders.h); one that cannot be made is the IoError, naming that folder.
     struct Destination {
         std::string name;
         int fd = -1;
+        bool makeFolders = false;
     };
     // ConvertFileIfText for any source and destination. Nothing is written when the source is no text
     // or cannot be read to its end; throws IoError as ConvertFile does.
@@ -120,6 +124,9 @@ private:
     // this header so that the window and the command line see only the engine's public face.
     struct Internals;
     std::unique_ptr<Internals> internals_;
+    // The rest of the document options, which have no public field of their own.
+    Highlighting highlighting_ = Highlighting::kClassic;
+    PascalDialect dialect_ = PascalDialect::kDelphi;
 };
 
 }  // namespace vornikel
