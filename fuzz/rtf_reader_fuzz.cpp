@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t textSize = 0;
     for (const auto& run : doc.runs) textSize += run.text.size();
     if (doc.runs.size() > size || textSize > 3 * size) {
-        std::fprintf(stderr, "%zu input bytes gave %zu runs and %zu text bytes\n", size, doc.runs.size(),
-                     textSize);
+        std::fprintf(stderr, "%zu input bytes gave %zu runs and %zu text bytes\n", size, doc.runs.size(), textSize);
         std::abort();
     }
     return 0;

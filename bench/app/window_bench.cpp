@@ -34,6 +34,7 @@
 
 #include "parser_engine.h"
 #include "uparser.h"
+#include "watched_file_list.h"
 
 extern char** environ;
 
@@ -42,9 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 void WaitExposedAndPainted(QWidget& w) {
     while (!w.windowHandle() || !w.windowHandle()->isExposed()) {
@@ -134,8 +133,8 @@ void BenchPreview(vornikel::TForm1& form, const fs::path& source, const fs::path
     }
     std::printf("preview %-60s %8.1f KB source %8.1f KB RTF %6d lines: shown %7.1f ms, fully laid out %7.1f ms\n",
                 source.string().c_str(), static_cast<double>(bytes.size()) / 1024.0,
-                static_cast<double>(rtf.size()) / 1024.0,
-                form.RichEdit1->document()->blockCount(), Median(shown), Median(laidOut));
+                static_cast<double>(rtf.size()) / 1024.0, form.RichEdit1->document()->blockCount(), Median(shown),
+                Median(laidOut));
 }
 
 void BenchFileList(vornikel::TForm1& form, const fs::path& work) {
@@ -185,15 +184,16 @@ void BenchFileList(vornikel::TForm1& form, const fs::path& work) {
         std::vector<std::string> changed = form.FileNames();
         changed.erase(changed.begin() + 50000);
         start = Clock::now();
-        form.ShowRefreshedFiles(std::move(changed));
+        form.FileList()->ShowRefreshed(std::move(changed));
         form.FileListBox1->repaint();
         QCoreApplication::processEvents();
         shown.push_back(Ms(start, Clock::now()));
     }
-    std::printf("file list refresh: %zu entries, %lld kept selected: %.1f ms read and shown, %.1f ms of it on the "
-                "window's thread (median of 5)\n",
-                form.FileNames().size(), static_cast<long long>(selection->selectedRows().size()), Median(refreshes),
-                Median(shown));
+    std::printf(
+        "file list refresh: %zu entries, %lld kept selected: %.1f ms read and shown, %.1f ms of it on the "
+        "window's thread (median of 5)\n",
+        form.FileNames().size(), static_cast<long long>(selection->selectedRows().size()), Median(refreshes),
+        Median(shown));
 }
 
 }  // namespace

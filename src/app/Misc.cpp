@@ -21,7 +21,8 @@ ShellOpenHandler& Handler() {
 // The report comes from a fresh turn of the event loop, never from inside the opener's own signal.
 void ReportLater(const ShellOpenFailed& failed, const QString& path) {
     if (!failed) return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [failed, path] { failed(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [failed, path] { failed(path); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -60,10 +61,11 @@ bool ShellOpen(const std::string& fileName, ShellOpenFailed failed) {
         ReportLater(failed, path);
         opener->deleteLater();
     });
-    QObject::connect(opener, &QProcess::finished, opener, [opener, failed, path](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0) ReportLater(failed, path);
-        opener->deleteLater();
-    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed, path](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) ReportLater(failed, path);
+                         opener->deleteLater();
+                     });
     opener->start();
     return true;
 }

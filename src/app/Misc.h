@@ -2,10 +2,10 @@
 // finished document to the desktop, which opens it in the program associated with its type.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <string>
-
-#include <QString>
 
 #include "text_test.h"
 

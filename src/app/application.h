@@ -2,9 +2,9 @@
 // over it) and the top-level error display, where an error that a handler does not deal with ends up.
 #pragma once
 
-#include <exception>
-
 #include <QString>
+
+#include <exception>
 
 class QTranslator;
 class QWidget;

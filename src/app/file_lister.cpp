@@ -1,6 +1,7 @@
 #include "file_lister.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "directory_reader.h"
 #include "io_error.h"
@@ -38,9 +39,16 @@ std::vector<std::string> ListFiles(const std::string& dir, const FileMask& mask)
 }
 
 std::vector<std::string> ListSubdirectories(const std::string& dir) {
-    return List(dir, [](const DirectoryEntry& e) {
-        return e.Name().front() != '.' && e.Target() == EntryKind::kDirectory;
-    });
+    return List(dir,
+                [](const DirectoryEntry& e) { return e.Name().front() != '.' && e.Target() == EntryKind::kDirectory; });
+}
+
+std::string NormalisedPath(const std::string& base, const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = std::filesystem::path(base) / p;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
 
 }  // namespace vornikel::app

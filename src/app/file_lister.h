@@ -18,6 +18,10 @@ bool NameLess(std::string_view a, std::string_view b) noexcept;
 // sorted. Hidden and read-only files are included. Throws IoError if the directory cannot be read.
 std::vector<std::string> ListFiles(const std::string& dir, const FileMask& mask);
 
+// `path` made absolute (a relative one is taken from `base`) and normalised, without a trailing "/"
+// except for the root itself.
+std::string NormalisedPath(const std::string& base, const std::string& path);
+
 // The subdirectories of `dir`, sorted; hidden ones (names starting with ".") are left out.
 // Throws IoError if the directory cannot be read.
 std::vector<std::string> ListSubdirectories(const std::string& dir);

@@ -193,8 +193,7 @@ QPoint NlCenteredPosition(const QRect& mainForm, const QSize& dialog, const QRec
 }
 
 std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title, TMsgDlgType kind,
-                                        TMsgDlgButtons buttons, int /*helpCtx: accepted, not used*/, int x,
-                                        int y) {
+                                        TMsgDlgButtons buttons, int x, int y) {
     auto dialog = std::make_unique<MessageDialog>(app::MainForm());
     dialog->setObjectName(QStringLiteral("MessageDialog"));
     dialog->setWindowTitle(StandardTitle(kind));
@@ -241,14 +240,16 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
     const auto find = [&](const char* name) {
         return dialog->findChild<QPushButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     };
-    if (QPushButton* def = find("OK") ? find("OK") : find("Yes")) def->setDefault(true);
-    else if (!row.empty()) row.front()->setDefault(true);
+    if (QPushButton* def = find("OK") ? find("OK") : find("Yes"))
+        def->setDefault(true);
+    else if (!row.empty())
+        row.front()->setDefault(true);
     // Where Abort stands beside OK, Escape is the way out of what the dialog interrupts.
-    dialog->cancelResult = find("Cancel") ? mrCancel
-                           : find("No")   ? mrNo
+    dialog->cancelResult = find("Cancel")  ? mrCancel
+                           : find("No")    ? mrNo
                            : find("Abort") ? mrAbort
-                           : find("OK")   ? mrOk
-                                          : mrCancel;
+                           : find("OK")    ? mrOk
+                                           : mrCancel;
 
     auto* layout = new QVBoxLayout(dialog.get());
     layout->addLayout(body);
@@ -267,21 +268,18 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
     if (y >= 0) pos.setY(y);
     dialog->move(pos);
 
-    // Scaling to the screen's pixels per inch needs no step here: Qt lays out in device-independent pixels
-    // and fonts already follow the screen's resolution.
-
     // Now the Dutch captions; the buttons keep the size they got for the English ones (the fixed width
     // above, and the layout is fixed), so the row does not move.
     for (QPushButton* button : row) button->setText(NlDutchCaption(button->text()));
     return dialog;
 }
 
-int NlMessageDlgPos(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx, int x, int y) {
-    return Run(NlCreateDialog(msg, NlTitle(kind), kind, buttons, helpCtx, x, y));
+int NlMessageDlgPos(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int /*helpCtx*/, int x, int y) {
+    return Run(NlCreateDialog(msg, NlTitle(kind), kind, buttons, x, y));
 }
 
-int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx) {
-    auto dialog = NlCreateDialog(msg, NlTitle(kind), kind, buttons, helpCtx, -1, -1);
+int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int /*helpCtx*/) {
+    auto dialog = NlCreateDialog(msg, NlTitle(kind), kind, buttons, -1, -1);
     if (const QWidget* main = app::MainForm()) {
         dialog->move(NlCenteredPosition(main->frameGeometry(), dialog->size(), ScreenRect()));
     }

@@ -34,8 +34,17 @@ private:
 
 // The modal result: which button closed the dialog.
 enum TModalResult : int {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10
 };
 
 // While true (from program start on), NlMessageDlg centres its dialogs over the main window.
@@ -53,7 +62,9 @@ QPoint NlCenteredPosition(const QRect& mainForm, const QSize& dialog, const QRec
 // Builds the dialog, does not show it. An empty title keeps the standard one; X or Y below 0 keeps the
 // standard position (centred on the screen).
 std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title, TMsgDlgType kind,
-                                        TMsgDlgButtons buttons, int helpCtx, int x, int y);
+                                        TMsgDlgButtons buttons, int x, int y);
+// Show a dialog and return the button that closed it. `helpCtx` is the help context of the dialog calls
+// callers know; the program has no help pages, so it is accepted and goes no further.
 int NlMessageDlgPos(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx, int x, int y);
 int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx);
 int NlMessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_lister.h"
 #include "nldlg32.h"
 #include "uparser.h"
 
@@ -14,13 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Quoted(const fs::path& path) { return QStringLiteral("\"") + QFile::decodeName(path.c_str()) + QStringLiteral("\""); }
-
-std::string Absolute(const fs::path& path) {
+// Where relative names on the command line are taken from.
+std::string CurrentDirectory() {
     std::error_code ec;
-    std::string s = fs::absolute(path, ec).lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
+    return fs::current_path(ec).string();
+}
+
+QString Quoted(const fs::path& path) {
+    return QStringLiteral("\"") + QFile::decodeName(path.c_str()) + QStringLiteral("\"");
 }
 
 }  // namespace
@@ -81,26 +83,27 @@ StartFiles ResolveStartFiles(const std::vector<std::string>& paths) {
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (i == 0 && fs::is_directory(status)) {
-            start.directory = Absolute(path);
+            start.directory = NormalisedPath(CurrentDirectory(), path);
             continue;
         }
         if (!fs::exists(status)) {
             // Anything but absence (a directory on the way that cannot be searched) says its reason.
             const bool absent = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-            start.refused.push_back(Quoted(path) + (absent ? QStringLiteral(" bestaat niet.")
-                                                           : QStringLiteral(": ") + QString::fromLocal8Bit(ec.message())));
+            start.refused.push_back(Quoted(path) + (absent
+                                                        ? QStringLiteral(" bestaat niet.")
+                                                        : QStringLiteral(": ") + QString::fromLocal8Bit(ec.message())));
             continue;
         }
         if (!fs::is_regular_file(status)) {
             start.refused.push_back(Quoted(path) + QStringLiteral(" is geen gewoon bestand."));
             continue;
         }
-        const std::string directory = Absolute(fs::absolute(path, ec).parent_path());
+        const std::string directory = NormalisedPath(CurrentDirectory(), path.parent_path().string());
         if (start.directory.empty()) {
             start.directory = directory;
         } else if (!fs::equivalent(directory, start.directory, ec)) {
-            start.refused.push_back(Quoted(path) + QStringLiteral(" staat niet in de map ") +
-                                    Quoted(start.directory) + QStringLiteral("."));
+            start.refused.push_back(Quoted(path) + QStringLiteral(" staat niet in de map ") + Quoted(start.directory) +
+                                    QStringLiteral("."));
             continue;
         }
         start.names.push_back(path.filename().string());

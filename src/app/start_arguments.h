@@ -8,10 +8,10 @@
 // A path that cannot be opened so is reported in one message once the window is shown; the rest opens.
 #pragma once
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
-
-#include <QStringList>
 
 namespace vornikel {
 class TForm1;
@@ -35,9 +35,9 @@ std::string UsageErrorText(const std::string& error);
 
 // The paths as the file system has them; relative ones are taken from the current directory.
 struct StartFiles {
-    std::string directory;             // the directory to show; empty: the current one, as without paths
-    std::vector<std::string> names;    // the files to select: names in `directory`, in the paths' order
-    QStringList refused;               // one line for each path that is not opened, naming it and why
+    std::string directory;           // the directory to show; empty: the current one, as without paths
+    std::vector<std::string> names;  // the files to select: names in `directory`, in the paths' order
+    QStringList refused;             // one line for each path that is not opened, naming it and why
 };
 StartFiles ResolveStartFiles(const std::vector<std::string>& paths);
 

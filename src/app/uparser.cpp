@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
@@ -16,6 +19,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -34,19 +39,18 @@
 
 #include "Misc.h"
 #include "application.h"
+#include "file_lister.h"
 #include "io_error.h"
+#include "kept_choices.h"
 #include "nldlg32.h"
 #include "preview.h"
+#include "watched_file_list.h"
 
 namespace vornikel {
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-
-// How long changes of the shown directory are gathered before the list is read again: soon enough to
-// look immediate, rare enough that a directory changing all the time costs little.
-constexpr int kRefreshDelayMs = 250;
 
 // Below these the controls would overlap or become too small to use.
 constexpr int kMinColumnWidth = 150;
@@ -64,7 +68,8 @@ constexpr Filter kFilters[] = {
     {"Alle bestanden (*.*)", "*.*"},
 };
 
-// Rows of one fixed height, as designed; also lets the list skip measuring 100,000 rows.
+// Rows of one fixed height, as tight as the list's small font allows; also lets the list skip measuring
+// 100,000 rows.
 class FixedRowDelegate : public QStyledItemDelegate {
 public:
     FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
@@ -103,31 +108,9 @@ protected:
 
 QString Decoded(const std::string& name) { return QFile::decodeName(name.c_str()); }
 
-// An absolute, normalised path without a trailing "/" (except the root itself).
-std::string Normalised(const std::string& base, const std::string& path) {
-    std::filesystem::path p(path);
-    if (p.is_relative()) p = std::filesystem::path(base) / p;
-    std::string s = p.lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
-}
-
 bool IsWithin(const std::string& dir, const std::string& root) {
     if (root == "/") return true;
     return dir.compare(0, root.size(), root) == 0 && (dir.size() == root.size() || dir[root.size()] == '/');
-}
-
-// The rows (ascending) as a selection of runs of neighbouring rows: one range per run rather than per
-// row, which keeps selecting thousands of entries cheap.
-QItemSelection RowRuns(const QAbstractItemModel& model, const std::vector<int>& rows) {
-    QItemSelection runs;
-    for (std::size_t k = 0; k < rows.size();) {
-        std::size_t end = k;
-        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1) ++end;
-        runs.select(model.index(rows[k], 0), model.index(rows[end], 0));
-        k = end + 1;
-    }
-    return runs;
 }
 
 // Return and Enter press a focused button, as Space does.
@@ -169,6 +152,26 @@ private:
     bool busy_ = true;
 };
 
+// The contrast of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Red that reads on `background` (a contrast of 3:1 at least): pure red where it does, as on the light
+// buttons of most themes; on a dark button a lighter red.
+QColor LegibleRed(const QColor& background) {
+    for (int lightness = 128; lightness < 255; lightness += 4) {
+        const QColor red = QColor::fromHsl(0, 255, lightness);
+        if (Contrast(red, background) >= 3.0) return red;
+    }
+    return QColor::fromHsl(0, 255, 230);
+}
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new PushButton(caption, parent);
     button->setObjectName(name);
@@ -178,8 +181,9 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
     button->setFont(font);
     // Red while usable; a disabled button keeps the style's grey so that the state can be seen.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
+    const QColor red = LegibleRed(palette.color(QPalette::Active, QPalette::Button));
+    palette.setColor(QPalette::Active, QPalette::ButtonText, red);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, red);
     button->setPalette(palette);
     return button;
 }
@@ -192,16 +196,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    resize(556, 480);
     app::SetMainForm(this);
 
+    CreateMenus();
+    ApplyChoices(app::LoadKeptChoices(), false);
     CreateControls();
+    // The controls' area below the menu bar is the window the resize arithmetic knows.
+    resize(556, 480 + MenuBarHeight());
 
-    watcher_ = new QFileSystemWatcher(this);
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshDelayMs);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { RefreshSoon(); });
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { RefreshInBackground(); });
+    connect(fileList_, &app::WatchedFileList::refreshed, this, [this] { SelectionButtonsFollow(); });
 
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -215,11 +218,48 @@ TForm1::~TForm1() {
     if (app::MainForm() == this) app::SetMainForm(nullptr);
 }
 
+void TForm1::CreateMenus() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    optionsMenu_ = menuBar_->addMenu(QStringLiteral("&Opties"));
+    optionsMenu_->setObjectName(QStringLiteral("OptionsMenu"));
+    lineNumbersAction_ = optionsMenu_->addAction(QStringLiteral("&Regelnummers"));
+    lineNumbersAction_->setObjectName(QStringLiteral("LineNumbersAction"));
+    lineNumbersAction_->setCheckable(true);
+    connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) {
+        LineNumbers = on;
+        KeepChoices();
+    });
+    optionsMenu_->addSeparator();
+    QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
+    defaults->setObjectName(QStringLiteral("DefaultsAction"));
+    connect(defaults, &QAction::triggered, this, [this] { ApplyChoices({}, true); });
+}
+
+void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
+    LineNumbers = choices.documents.lineNumbers;
+    const QSignalBlocker quiet(lineNumbersAction_);
+    lineNumbersAction_->setChecked(choices.documents.lineNumbers);
+    if (keep) KeepChoices();
+}
+
+void TForm1::KeepChoices() const {
+    app::KeptChoices choices;
+    choices.documents = Options();
+    choices.documents.format = {};
+    app::SaveKeptChoices(choices);
+}
+
+int TForm1::MenuBarHeight() const { return menuBar_->sizeHint().height(); }
+
 void TForm1::CreateControls() {
-    ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), this);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    QWidget* const area = client_;
+    ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), area);
     ParseRtfBtn->setGeometry(8, 392, 529, 25);
 
-    RichEdit1 = new QTextEdit(this);
+    RichEdit1 = new QTextEdit(area);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(160, 64, 153, 105);
     RichEdit1->setReadOnly(true);
@@ -229,12 +269,20 @@ void TForm1::CreateControls() {
     // Read-only, yet read with the keyboard: cursor keys, pages, select all and copy.
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     RichEdit1->setFocusPolicy(Qt::StrongFocus);
+    // The preview is a page: dark text on white whatever the desktop's theme, so that the documents'
+    // colours (blue comments) read as they do in a word processor.
+    QPalette page = RichEdit1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, Qt::white);
+        page.setColor(group, QPalette::Text, Qt::black);
+    }
+    RichEdit1->setPalette(page);
 
-    DriveComboBox1 = new QComboBox(this);
+    DriveComboBox1 = new QComboBox(area);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(8, 360, 233, 19);
 
-    DirectoryListBox1 = new DirectoryTree(this);
+    DirectoryListBox1 = new DirectoryTree(area);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(8, 8, 233, 345);
     DirectoryListBox1->setHeaderHidden(true);
@@ -245,31 +293,29 @@ void TForm1::CreateControls() {
     DirectoryListBox1->setExpandsOnDoubleClick(false);
     DirectoryListBox1->setItemsExpandable(false);
 
-    fileModel_ = new QStringListModel(this);
-    FileListBox1 = new QListView(this);
+    FileListBox1 = new QListView(area);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(256, 8, 281, 345);
-    FileListBox1->setModel(fileModel_);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setItemDelegate(new FixedRowDelegate(13, FileListBox1));
 
-    CloseBtn = MakeButton(QStringLiteral("CloseBtn"), QStringLiteral("Voorbeelvenster sluiten"), this);
+    CloseBtn = MakeButton(QStringLiteral("CloseBtn"), QStringLiteral("Voorbeelvenster sluiten"), area);
     CloseBtn->setGeometry(64, 392, 153, 55);
 
-    FilterComboBox1 = new QComboBox(this);
+    FilterComboBox1 = new QComboBox(area);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
     FilterComboBox1->setGeometry(256, 360, 281, 21);
     for (const Filter& f : kFilters) {
         FilterComboBox1->addItem(QString::fromLatin1(f.description), QString::fromLatin1(f.mask));
     }
-    mask_ = FileMask(kFilters[0].mask);
+    fileList_ = new app::WatchedFileList(FileListBox1, FileMask(kFilters[0].mask));
 
-    ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), this);
+    ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), area);
     ParseHtmlBtn->setGeometry(8, 424, 529, 25);
 
-    // Tab order of the design.
+    // Tab order: the buttons and the preview first, then the controls that choose files, left to right.
     QWidget::setTabOrder(ParseRtfBtn, RichEdit1);
     QWidget::setTabOrder(RichEdit1, DriveComboBox1);
     QWidget::setTabOrder(DriveComboBox1, DirectoryListBox1);
@@ -287,9 +333,10 @@ void TForm1::CreateControls() {
     // Each column as wide as a usable selector and the buttons as wide as their captions; the lists a few
     // rows tall under the margins, selectors and buttons that the resize arithmetic puts around them.
     int buttonWidth = 0;
-    for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn}) buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    for (QPushButton* b : {ParseRtfBtn, ParseHtmlBtn, CloseBtn})
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
     setMinimumSize(std::max(2 * kMinColumnWidth + 2 * 8 + 15, buttonWidth + 2 * 8 + 1),
-                   8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 +
+                   MenuBarHeight() + 8 + kMinListHeight + 8 + DriveComboBox1->height() + 8 + ParseRtfBtn->height() + 5 +
                        ParseHtmlBtn->height() + 8);
 
     connect(ParseRtfBtn, &QPushButton::clicked, this, [this] { app::RunHandler([this] { ParseRtfBtnClick(); }); });
@@ -300,11 +347,14 @@ void TForm1::CreateControls() {
     connect(DirectoryListBox1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         // The tree is rebuilt by the change, so it happens after the view has finished with the item.
         const QByteArray path = item->data(0, kPathRole).toByteArray();
-        QMetaObject::invokeMethod(this, [this, path] {
-            app::RunHandler([&] {
-                if (ChangeDirectory(path.toStdString())) DirectoryListBox1Change();
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                app::RunHandler([&] {
+                    if (ChangeDirectory(path.toStdString())) DirectoryListBox1Change();
+                });
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -324,8 +374,11 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormResize() {
-    const int w = width();
-    const int h = height();
+    const int bar = MenuBarHeight();
+    menuBar_->setGeometry(0, 0, width(), bar);
+    client_->setGeometry(0, bar, width(), height() - bar);
+    const int w = client_->width();
+    const int h = client_->height();
     QWidget* tree = DirectoryListBox1;
     QWidget* list = FileListBox1;
 
@@ -336,8 +389,8 @@ void TForm1::FormResize() {
 
     const int wide = tree->width() + list->width() + 15;
     RichEdit1->resize(wide, RichEdit1->height());
-    for (QWidget* b : {static_cast<QWidget*>(CloseBtn), static_cast<QWidget*>(ParseRtfBtn),
-                       static_cast<QWidget*>(ParseHtmlBtn)}) {
+    for (QWidget* b :
+         {static_cast<QWidget*>(CloseBtn), static_cast<QWidget*>(ParseRtfBtn), static_cast<QWidget*>(ParseHtmlBtn)}) {
         b->resize(wide, b->height());
     }
 
@@ -353,7 +406,7 @@ void TForm1::FormResize() {
 
 void TForm1::DirectoryListBox1Change() {
     QItemSelectionModel* selection = FileListBox1->selectionModel();
-    const QModelIndex first = fileModel_->index(0);
+    const QModelIndex first = fileList_->Model()->index(0);
     // Adds the first entry to whatever is selected: after a refill nothing is.
     selection->setCurrentIndex(first, first.isValid() ? QItemSelectionModel::Select : QItemSelectionModel::NoUpdate);
     SelectionButtonsFollow();
@@ -392,17 +445,16 @@ void TForm1::ParseHtmlBtnClick() {
 void TForm1::Parse() {
     BusyCursor busy;
     // The directory's changes wait until the run has ended, then its documents are listed.
-    running_ = true;
+    fileList_->Hold(true);
     struct RunEnd {
-        TForm1* form;
+        app::WatchedFileList* list;
         ~RunEnd() {
-            form->running_ = false;
             try {
-                form->RefreshFileList(false);
+                list->Hold(false);
             } catch (...) {  // NOLINT(bugprone-empty-catch): the next change or F5 refreshes
             }
         }
-    } runEnd{this};
+    } runEnd{fileList_};
 
     // The selected entries in list order, taken once: the list is not refreshed while the run goes on.
     QModelIndexList rows = FileListBox1->selectionModel()->selectedRows();
@@ -410,7 +462,7 @@ void TForm1::Parse() {
     std::vector<std::string> selected;
     selected.reserve(static_cast<std::size_t>(rows.size()));
     for (const QModelIndex& row : rows) {
-        if (row.row() < static_cast<int>(fileNames_.size())) selected.push_back(fileNames_[row.row()]);
+        if (row.row() < static_cast<int>(FileNames().size())) selected.push_back(FileNames()[row.row()]);
     }
 
     // The run's options, read once: the format of every document and what the run ends in.
@@ -425,7 +477,8 @@ void TForm1::Parse() {
             // While more entries follow, the user can stop here rather than answer one dialog per file.
             const bool more = i + 1 < selected.size();
             const int answer = busy.MessageDlg(
-                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."), TMsgDlgType::mtError,
+                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."),
+                TMsgDlgType::mtError,
                 more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK});
             if (answer == mrAbort) break;
             continue;
@@ -449,8 +502,9 @@ void TForm1::Parse() {
         // The opener is not waited for (it may last as long as the browser); if it fails, that is said
         // later, so that the user does not take the silence for success.
         ShellOpen(outputName, [](const QString& path) {
-            NlMessageDlg(QStringLiteral("\"") + path + QStringLiteral("\"\ris geschreven, maar kon niet worden geopend."),
-                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+            NlMessageDlg(
+                QStringLiteral("\"") + path + QStringLiteral("\"\ris geschreven, maar kon niet worden geopend."),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
         });
     }
 }
@@ -468,32 +522,21 @@ void TForm1::ShowPreview(const std::string& documentName) {
 }
 
 bool TForm1::ChangeDirectory(const std::string& path) {
-    const std::string dir = Normalised(directory_.empty() ? std::string("/") : directory_, path);
+    const std::string dir = app::NormalisedPath(Directory().empty() ? std::string("/") : Directory(), path);
     std::vector<std::string> files, subdirs;
     try {
         // Both lists first: a directory that cannot be read is not entered.
         subdirs = app::ListSubdirectories(dir);
-        files = app::ListFiles(dir, mask_);
+        files = app::ListFiles(dir, fileList_->Mask());
         if (::chdir(dir.c_str()) != 0) throw IoError(dir, errno);
     } catch (const IoError& e) {
         app::ShowError(app::ErrorText(e));
         return false;
     }
-    directory_ = dir;
-    WatchDirectory();
-    ShowFiles(std::move(files));
+    fileList_->Show(dir, fileList_->Mask(), std::move(files));
     ShowDirectoryTree(dir, subdirs);
     SelectDriveOf(dir);
     return true;
-}
-
-void TForm1::ShowFiles(std::vector<std::string> names) {
-    ++listVersion_;
-    fileNames_ = std::move(names);
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(fileNames_.size()));
-    for (const std::string& name : fileNames_) entries.push_back(Decoded(name));
-    fileModel_->setStringList(entries);
 }
 
 void TForm1::ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs) {
@@ -503,7 +546,7 @@ void TForm1::ShowDirectoryTree(const std::string& dir, const std::vector<std::st
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     std::string sofar;
     for (const auto& part : std::filesystem::path(dir)) {
-        sofar = Normalised("/", (std::filesystem::path(sofar.empty() ? "/" : sofar) / part).string());
+        sofar = app::NormalisedPath("/", (std::filesystem::path(sofar.empty() ? "/" : sofar) / part).string());
         if (item && sofar == item->data(0, kPathRole).toByteArray().toStdString()) continue;
         const QString text = sofar == "/" ? QStringLiteral("/") : Decoded(part.string());
         auto* next = item ? new QTreeWidgetItem(item, {text}) : new QTreeWidgetItem(DirectoryListBox1, {text});
@@ -513,7 +556,7 @@ void TForm1::ShowDirectoryTree(const std::string& dir, const std::vector<std::st
     }
     for (const std::string& sub : subdirs) {
         auto* child = new QTreeWidgetItem(item, {Decoded(sub)});
-        child->setData(0, kPathRole, QByteArray::fromStdString(Normalised(dir, sub)));
+        child->setData(0, kPathRole, QByteArray::fromStdString(app::NormalisedPath(dir, sub)));
         child->setIcon(0, closed);
     }
     DirectoryListBox1->expandAll();
@@ -556,58 +599,16 @@ void TForm1::DriveChosen(int index) {
     const std::string root = DriveComboBox1->itemData(index).toByteArray().toStdString();
     const auto last = lastDirectoryOnVolume_.find(root);
     const std::string target = last != lastDirectoryOnVolume_.end() ? last->second : root;
-    if (!ChangeDirectory(target)) SelectDriveOf(directory_);
+    if (!ChangeDirectory(target)) SelectDriveOf(Directory());
     DirectoryListBox1Change();
 }
 
 void TForm1::FilterChosen(int index) {
     if (index != filterIndex_) {
         filterIndex_ = index;
-        mask_ = FileMask(FilterComboBox1->itemData(index).toString().toStdString());
-        FillFileList();
+        FillFileList(FileMask(FilterComboBox1->itemData(index).toString().toStdString()));
     }
     DirectoryListBox1Change();
-}
-
-void TForm1::WatchDirectory() {
-    const QStringList watched = watcher_->directories();
-    if (!watched.isEmpty()) watcher_->removePaths(watched);
-    // Without a watch (the system's limit reached) the list still refreshes on F5 and after each run.
-    watcher_->addPath(Decoded(directory_));
-}
-
-void TForm1::RefreshSoon() {
-    // Not restarted by later changes: a directory that never rests is still read at this pace.
-    if (!refreshTimer_.isActive()) refreshTimer_.start();
-}
-
-void TForm1::RefreshInBackground() {
-    if (running_) return;  // the run's end refreshes
-    if (reading_) {
-        readAgain_ = true;
-        return;
-    }
-    // Reading and sorting a large directory is most of a refresh; it happens on a worker thread, so only
-    // showing the result costs the window's thread. A result overtaken by a reading on the window's
-    // thread (another directory or filter, F5, a run) is dropped.
-    reading_ = true;
-    QThreadPool::globalInstance()->start([form = QPointer<TForm1>(this), dir = directory_, mask = mask_,
-                                          version = listVersion_] {
-        std::optional<std::vector<std::string>> files;
-        try {
-            files = app::ListFiles(dir, mask);
-        } catch (const std::exception&) {  // the directory has gone: shown as empty
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [form, version, files = std::move(files)]() mutable {
-            if (!form) return;
-            form->reading_ = false;
-            // Otherwise stale: what is shown was read later (and a run's end reads again).
-            if (!form->running_ && version == form->listVersion_) {
-                form->ShowRefreshedFiles(files ? std::move(*files) : std::vector<std::string>());
-            }
-            if (std::exchange(form->readAgain_, false)) form->RefreshSoon();
-        }, Qt::QueuedConnection);
-    });
 }
 
 void TForm1::SelectionButtonsFollow() {
@@ -617,69 +618,29 @@ void TForm1::SelectionButtonsFollow() {
 }
 
 void TForm1::RefreshFileList(bool reportErrors) {
-    refreshTimer_.stop();
-    ++listVersion_;
-    std::vector<std::string> files;
     try {
-        files = app::ListFiles(directory_, mask_);
+        fileList_->Refresh();
     } catch (const IoError& e) {
-        ShowRefreshedFiles({});
         if (reportErrors) app::ShowError(app::ErrorText(e));
-        return;
     }
-    ShowRefreshedFiles(std::move(files));
 }
 
-void TForm1::ShowRefreshedFiles(std::vector<std::string> files) {
-    if (files == fileNames_) return;
-
-    // Both lists are sorted by name, so one walk finds the entries that remain and their new rows.
-    QItemSelectionModel* selection = FileListBox1->selectionModel();
-    std::vector<bool> wasSelected(fileNames_.size());
-    for (const QItemSelectionRange& range : selection->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) wasSelected[static_cast<std::size_t>(row)] = true;
-    }
-    const int oldCurrent = selection->currentIndex().row();
-    std::vector<int> selectedRows;
-    int current = -1;
-    // An entry that remains keeps its decoded text, so only new names cost a conversion.
-    const QStringList oldEntries = fileModel_->stringList();
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(files.size()));
-    std::size_t i = 0;
-    for (std::size_t j = 0; j < files.size(); ++j) {
-        while (i < fileNames_.size() && app::NameLess(fileNames_[i], files[j])) ++i;
-        if (i < fileNames_.size() && fileNames_[i] == files[j]) {
-            entries.push_back(oldEntries[static_cast<qsizetype>(i)]);
-            if (wasSelected[i]) selectedRows.push_back(static_cast<int>(j));
-            if (static_cast<int>(i) == oldCurrent) current = static_cast<int>(j);
-            ++i;
-        } else {
-            entries.push_back(Decoded(files[j]));
-        }
-    }
-
-    const int scrolled = FileListBox1->verticalScrollBar()->value();
-    fileNames_ = std::move(files);
-    fileModel_->setStringList(entries);
-    selection->select(RowRuns(*fileModel_, selectedRows), QItemSelectionModel::Select);
-    if (current >= 0) selection->setCurrentIndex(fileModel_->index(current), QItemSelectionModel::NoUpdate);
-    FileListBox1->verticalScrollBar()->setValue(scrolled);  // the view stays where the user left it
-    SelectionButtonsFollow();
-}
-
-void TForm1::FillFileList() {
+void TForm1::FillFileList(const FileMask& mask) {
     std::vector<std::string> files;
     try {
-        files = app::ListFiles(directory_, mask_);
+        files = app::ListFiles(Directory(), mask);
     } catch (const IoError& e) {
         // The shown directory has gone: its old entries are of no use any more.
-        ShowFiles({});
+        fileList_->Show(Directory(), mask, {});
         app::ShowError(app::ErrorText(e));
         return;
     }
-    ShowFiles(std::move(files));
+    fileList_->Show(Directory(), mask, std::move(files));
 }
+
+const std::string& TForm1::Directory() const { return fileList_->Directory(); }
+
+const std::vector<std::string>& TForm1::FileNames() const { return fileList_->Names(); }
 
 void TForm1::SelectFiles(const std::vector<std::string>& names) {
     int index = FilterComboBox1->count() - 1;  // the last filter lists every file
@@ -696,14 +657,12 @@ void TForm1::SelectFiles(const std::vector<std::string>& names) {
     // One pass over the list: a file manager may hand over thousands.
     const std::unordered_set<std::string> wanted(names.begin(), names.end());
     std::vector<int> rows;
-    for (int row = 0; row < static_cast<int>(fileNames_.size()); ++row) {
-        if (wanted.count(fileNames_[row])) rows.push_back(row);
+    const std::vector<std::string>& listed = FileNames();
+    for (int row = 0; row < static_cast<int>(listed.size()); ++row) {
+        if (wanted.count(listed[row])) rows.push_back(row);
     }
     if (rows.empty()) return;  // none listed after all: the first entry stays selected
-    QItemSelectionModel* selection = FileListBox1->selectionModel();
-    selection->select(RowRuns(*fileModel_, rows), QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(fileModel_->index(rows.front()), QItemSelectionModel::NoUpdate);
-    FileListBox1->scrollTo(fileModel_->index(rows.front()));
+    fileList_->SelectRows(rows);
     SelectionButtonsFollow();
 }
 

@@ -3,37 +3,46 @@
 // it. What it draws on:
 //
 //   file_lister.h   the directory's files and subdirectories for the file controls
+//   watched_file_list.h  the file list that follows its directory
 //   Misc.h          the text test and handing a document to the desktop
 //   nldlg32.h       the Dutch message dialogs of the run
 //   preview.h       an RTF document made into the preview's rich text
 //   application.h   the main window and the top-level error display
 //
+// TForm1 and the given interface's other names (NlMessageDlg, ShellOpen) live in namespace vornikel
+// beside the engine they share it with; the window's own helpers are in vornikel::app.
+//
 // Two modes: selection (lists, selectors and the two conversion buttons) and preview (the rich-text view
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "file_lister.h"
+#include "file_mask.h"
 #include "parser_engine.h"
 
+class QAction;
 class QComboBox;
-class QFileSystemWatcher;
 class QListView;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QShortcut;
-class QStringListModel;
 class QTextDocument;
 class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace vornikel {
+
+namespace app {
+class WatchedFileList;
+struct KeptChoices;
+}  // namespace app
 
 class TForm1 : public QWidget, public TParserEngine {
     Q_OBJECT
@@ -42,7 +51,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The controls, named as in the design; each has its name as objectName.
+    // The controls, named after their kind with a number or after their role with "Btn", as the
+    // program's users and its tests know them; each has its name as objectName.
     QPushButton* ParseRtfBtn;
     QTextEdit* RichEdit1;
     QComboBox* DriveComboBox1;
@@ -51,6 +61,11 @@ public:
     QPushButton* CloseBtn;
     QComboBox* FilterComboBox1;
     QPushButton* ParseHtmlBtn;
+
+    // The menu bar above the controls, the one place for the choices beyond the two buttons, and the
+    // area below it where the controls stand.
+    QMenuBar* MenuBar() const noexcept { return menuBar_; }
+    QWidget* ClientArea() const noexcept { return client_; }
 
     // Event handlers.
     void FormCreate();
@@ -67,10 +82,12 @@ public:
 
     // The directory the controls show, which is the process's current directory. Entering another one
     // refills the lists; one that cannot be entered is reported and nothing changes (false).
-    const std::string& Directory() const { return directory_; }
+    const std::string& Directory() const;
     bool ChangeDirectory(const std::string& path);
     // The file list's entries, as the file system names them.
-    const std::vector<std::string>& FileNames() const { return fileNames_; }
+    const std::vector<std::string>& FileNames() const;
+    // The file list that follows the shown directory.
+    app::WatchedFileList* FileList() const noexcept { return fileList_; }
     // Selects the entries named `names` (files of the shown directory) in place of the selection, under
     // the first filter that lists all of them, and enables the buttons; for files given at start.
     void SelectFiles(const std::vector<std::string>& names);
@@ -79,21 +96,21 @@ public:
     // list, and is reported when `reportErrors`. The list follows its directory by itself (a change is
     // picked up within a second); F5 calls this at once.
     void RefreshFileList(bool reportErrors);
-    // Shows `files`, a fresh reading of the shown directory sorted as the list is, as RefreshFileList does.
-    void ShowRefreshedFiles(std::vector<std::string> files);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreateMenus();
+    // Sets the menu's choices (and the engine's options they stand for), kept for the next start when
+    // `keep`.
+    void ApplyChoices(const app::KeptChoices& choices, bool keep);
+    void KeepChoices() const;
     void CreateControls();
+    int MenuBarHeight() const;
     void FillDrives();
-    void FillFileList();
-    void WatchDirectory();
-    void RefreshSoon();
-    void RefreshInBackground();
+    void FillFileList(const FileMask& mask);
     void SelectionButtonsFollow();
-    void ShowFiles(std::vector<std::string> names);
     void ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs);
     void SetPreviewMode(bool preview);
     void SelectDriveOf(const std::string& dir);
@@ -101,23 +118,16 @@ private:
     void FilterChosen(int index);
     void DirectoryChosen(QTreeWidgetItem* item);
 
-    QStringListModel* fileModel_;
-    std::vector<std::string> fileNames_;
-    std::string directory_;
-    FileMask mask_;
+    QMenuBar* menuBar_;
+    QMenu* optionsMenu_;
+    QAction* lineNumbersAction_;
+    QWidget* client_;
+    app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;
-    // Changes of the shown directory, taken together: one refresh at most every kRefreshDelayMs, however
-    // busy the directory is, read on a worker thread. None during a run; the run's end refreshes.
-    QFileSystemWatcher* watcher_;
-    QTimer refreshTimer_;
     QShortcut* closeKey_;
-    bool running_ = false;
-    bool reading_ = false;    // a background read is under way
-    bool readAgain_ = false;  // and the directory changed meanwhile
-    unsigned listVersion_ = 0;  // counts the readings of the list on the window's thread
 };
 
 }  // namespace vornikel

@@ -46,7 +46,10 @@ class ParallelRun {
 public:
     ParallelRun(const std::vector<WorkItem>& work, const DocumentOptions& documents,
                 const std::function<void(const Outcome&)>& report)
-        : work_(work), documents_(documents), report_(report), waits_(MustWaitForEarlier(work, documents.format)),
+        : work_(work),
+          documents_(documents),
+          report_(report),
+          waits_(MustWaitForEarlier(work, documents.format)),
           ring_(kWindow) {}
 
     void Run(unsigned jobs) {
@@ -102,8 +105,8 @@ private:
     std::mutex mutex_;
     std::condition_variable reported_changed_;
     std::vector<std::optional<Outcome>> ring_;
-    std::size_t next_ = 0;      // the next item to claim
-    std::size_t reported_ = 0;  // items reported so far
+    std::size_t next_ = 0;        // the next item to claim
+    std::size_t reported_ = 0;    // items reported so far
     std::exception_ptr failure_;  // thrown by report_: passed on after the run
 };
 
@@ -114,8 +117,7 @@ template <class Make>
 Outcome Failure(const std::string& name, Make make) noexcept {
     try {
         return {Outcome::Status::Failed, make()};
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         return {Outcome::Status::Failed, ConversionFailedMessage(name, "onvoldoende geheugen")};
     } catch (...) {
@@ -143,7 +145,9 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format)); });
+        return Failure(item.path, [&] {
+            return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format));
+        });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });

@@ -24,7 +24,7 @@ inline constexpr std::string_view kStandardOutputName = "standaarduitvoer";
 
 struct WorkItem {
     std::string path;
-    std::string failure;  // when set: nothing to convert, this I/O failure is reported instead
+    std::string failure;      // when set: nothing to convert, this I/O failure is reported instead
     std::string output = {};  // where the document goes instead of beside the source; "-" is standard output
 };
 

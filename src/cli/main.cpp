@@ -116,8 +116,8 @@ int Main(int argc, const char* const* argv) {
     std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
     if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
     Reporter reporter(work.size());
-    RunBatch(work, options.documents,
-             options.jobs > 0 ? options.jobs : DefaultJobs(), [&](const Outcome& outcome) { reporter.Report(outcome); });
+    RunBatch(work, options.documents, options.jobs > 0 ? options.jobs : DefaultJobs(),
+             [&](const Outcome& outcome) { reporter.Report(outcome); });
     return reporter.Finish();
 }
 

@@ -1,10 +1,9 @@
 #include "options.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <sched.h>
 #include <string_view>
 #include <thread>
 
@@ -85,7 +84,8 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (i + 1 < argc) return std::string_view(argv[++i]);
             return std::nullopt;
         };
-        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output";
+        const bool takesValue =
+            name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output";
         // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
         const bool takesAttached = takesValue || name == "--pascal";
         if (attached && !takesAttached) return Usage("optie " + std::string(name) + " neemt geen waarde");

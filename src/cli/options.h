@@ -29,7 +29,7 @@ struct Options {
     // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
     std::string output;
     std::string outputOption;  // the option that set it (-o, --output or --stdout), for messages
-    unsigned jobs = 0;  // 0: one per core
+    unsigned jobs = 0;         // 0: one per core
     std::vector<std::string> paths;
 };
 

@@ -166,9 +166,9 @@ inline WindowMasks Classify16(__m128i v) noexcept {
     };
     const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))); };
     const __m128i letter = inRange(_mm_or_si128(v, splat(0x20)), 'a', 25);
-    const __m128i trim = _mm_or_si128(_mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[0])),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[1])),
-                                                   _mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[2]))));
+    const __m128i trim = _mm_or_si128(
+        _mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[0])),
+        _mm_or_si128(_mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[1])), _mm_cmpeq_epi8(v, splat(kTrimmedDelimiters[2]))));
     const __m128i slash = _mm_cmpeq_epi8(v, splat('/'));
     // Both formats: ' { }. HTML adds & (next to the quote) and < >; RTF adds the backslash.
     __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, splat('{')), _mm_cmpeq_epi8(v, splat('}')));
@@ -271,8 +271,8 @@ constexpr NibbleTables MakeNibbleTables() {
         add(0x10, {2}, {7});   // '
         add(0x20, {5}, {12});  // backslash
     }
-    add(0x40, {7}, {11, 13});     // { }
-    add(0x80, {2}, {8, 9, 15});  // ( ) /
+    add(0x40, {7}, {11, 13});       // { }
+    add(0x80, {2}, {8, 9, 15});     // ( ) /
     for (int k = 0; k < 16; ++k) {  // the same in both halves of a register
         t.low[16 + k] = t.low[k];
         t.high[16 + k] = t.high[k];
@@ -307,8 +307,8 @@ template <Mode mode>
 inline WindowMasks Classify32(__m256i v) noexcept {
     const NibbleTables& t = kNibbleTables<mode>;
     const __m256i nibble = _mm256_set1_epi8(0x0f);
-    const __m256i low = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)),
-                                            _mm256_and_si256(v, nibble));
+    const __m256i low =
+        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)), _mm256_and_si256(v, nibble));
     const __m256i high = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.high)),
                                              _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
     const __m256i bits = _mm256_and_si256(low, high);
@@ -332,7 +332,8 @@ inline WindowMasks Classify32(__m256i v) noexcept {
 // The same in two moves of 32 bytes.
 inline void Copy64(char* to, const char* from) noexcept {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
 }
 
 template <Mode mode>
@@ -358,7 +359,7 @@ inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) no
         WindowMasks upper;
         upper.Add(both, 0, kAll);
         upper = {upper.letter >> 16, upper.trim >> 16, upper.other >> 16,
-                 upper.paren >> 16, upper.star >> 16, upper.slash >> 16};
+                 upper.paren >> 16,  upper.star >> 16, upper.slash >> 16};
         m.Add(upper, len - 16, kAll);
     } else {  // a short line: one vector
         CopyShort(window, src, len);

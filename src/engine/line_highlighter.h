@@ -5,6 +5,10 @@
 // The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
 // x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the
 // pieces that loop is built from, besides the byte classes and window copies of byte_classes.h.
+//
+// The readable statement of the rules is the plain model in tests/engine/reference_model_test.cpp, a
+// byte-at-a-time loop that every line of both highlighters is checked against. To change a rule, change
+// the model first, then this fast loop, until both agree again.
 #pragma once
 
 #include <algorithm>
@@ -66,9 +70,8 @@ static_assert(kWindowBytes < 64);
 inline constexpr std::size_t kBoldedMost = std::bit_ceil(kLongestReservedWord + 1);
 
 // The bold markup of a format padded for fixed-size copies.
-inline constexpr std::size_t kBoldPad =
-    std::bit_ceil(std::max({markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size(),
-                            markup::kHtmlBoldOff.size()}));
+inline constexpr std::size_t kBoldPad = std::bit_ceil(std::max(
+    {markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size(), markup::kHtmlBoldOff.size()}));
 struct PaddedBold {
     std::array<char, kBoldPad> on{};
     std::array<char, kBoldPad> off{};
@@ -94,13 +97,14 @@ inline constexpr PaddedBold kPaddedBold = mode == kHtml ? MakePaddedBold(markup:
 // (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
 // past the window (two \u escapes) stay below kOverrun.
 inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
-inline constexpr std::size_t kMostPerByte = std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
-                                                      markup::kHtmlCommOn.size() + std::string_view("{").size(),
-                                                      kUnicodeEscapeMost});
+inline constexpr std::size_t kMostPerByte =
+    std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
+              markup::kHtmlCommOn.size() + std::string_view("{").size(), kUnicodeEscapeMost});
 inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
-inline constexpr std::size_t kBoldPerByte =
-    (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
-     kShortestBolded - 1) / kShortestBolded;
+inline constexpr std::size_t kBoldPerByte = (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(),
+                                                      markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
+                                             kShortestBolded - 1) /
+                                            kShortestBolded;
 inline constexpr std::size_t kOverrun = 256;
 static_assert(64 + kBoldedMost + 2 * kBoldPad + 2 * kUnicodeEscapeMost <= kOverrun);
 inline constexpr std::size_t kWindowRoom = kWindowBytes * (kMostPerByte + kBoldPerByte) + kOverrun;

@@ -95,7 +95,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         const std::uint64_t letterBefore =
             (m.letter << 1) | (i > 0 && IsAsciiLetter(static_cast<unsigned char>(src[i - 1])) ? 1 : 0);
         std::uint64_t others = m.other | std::uint64_t{1} << len;
-        std::size_t from = 0;      // the window's bytes before this are done
+        std::size_t from = 0;        // the window's bytes before this are done
         std::size_t next = i + len;  // where the next window starts
         for (;;) {
             // The stretch [from, stop) holds no other byte: nothing in it changes state.
@@ -116,7 +116,8 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                     std::size_t start;  // in the line
                     if (lower != 0 || i == 0) [[likely]] {
                         // In the window; at the line's start when nothing precedes it there.
-                        const std::size_t first = lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
+                        const std::size_t first =
+                            lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
                         const std::size_t afterDelimiter =
                             lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
                         const WordKey key(window + first, e - first);

@@ -3,9 +3,10 @@
 namespace vornikel::markup {
 namespace {
 
-#define VORNIKEL_RTF_START(moreColours)                                                          \
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern Courier New;}}"                 \
-    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;" moreColours "}\\deflang1043\\pard\\plain\\f0\\fs18\\cf0"
+#define VORNIKEL_RTF_START(moreColours)                                                   \
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern Courier New;}}" \
+    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;" moreColours               \
+    "}\\deflang1043\\pard\\plain\\f0\\fs18\\cf0"
 
 constexpr std::string_view kRtfStart = VORNIKEL_RTF_START("");
 static_assert(kRtfStart.size() == 161);
@@ -19,31 +20,32 @@ constexpr std::string_view kRtfStartPascal = VORNIKEL_RTF_START(
     "\\red128\\green64\\blue0;");
 #undef VORNIKEL_RTF_START
 
-#define VORNIKEL_HTML_START(charset, moreStyles)                       \
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"          \
-    "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n"                   \
-    "<html>\r\n"                                                       \
-    "<head>\r\n"                                                       \
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" charset "\">\r\n" \
-    "<meta name=\"generator\" content=\"Vornikel by Tarvenko\">\r\n"   \
-    "\r\n"                                                             \
-    "\r\n"                                                             \
-    "<style type=\"text/css\">\r\n"                                    \
-    "span.comment{\r\n"                                                \
-    "  color: blue;\r\n"                                               \
-    "  font-style: italic;}\r\n"                                       \
-    "\r\n" moreStyles                                                  \
-    "code{\r\n"                                                        \
-    "  font-family: monospace;\r\n"                                    \
-    "  white-space: pre;}\r\n"                                         \
-    "</style>\r\n"                                                     \
-    "\r\n"                                                             \
-    "</HEAD>\r\n"                                                      \
-    "<BODY>\r\n"                                                       \
-    "\r\n"                                                             \
-    "<p>\r\n"                                                          \
-    "\r\n"                                                             \
-    "<pre><code>\r\n"                                                  \
+#define VORNIKEL_HTML_START(charset, moreStyles)                              \
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"                 \
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n"                          \
+    "<html>\r\n"                                                              \
+    "<head>\r\n"                                                              \
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" charset \
+    "\">\r\n"                                                                 \
+    "<meta name=\"generator\" content=\"Vornikel by Tarvenko\">\r\n"          \
+    "\r\n"                                                                    \
+    "\r\n"                                                                    \
+    "<style type=\"text/css\">\r\n"                                           \
+    "span.comment{\r\n"                                                       \
+    "  color: blue;\r\n"                                                      \
+    "  font-style: italic;}\r\n"                                              \
+    "\r\n" moreStyles                                                         \
+    "code{\r\n"                                                               \
+    "  font-family: monospace;\r\n"                                           \
+    "  white-space: pre;}\r\n"                                                \
+    "</style>\r\n"                                                            \
+    "\r\n"                                                                    \
+    "</HEAD>\r\n"                                                             \
+    "<BODY>\r\n"                                                              \
+    "\r\n"                                                                    \
+    "<p>\r\n"                                                                 \
+    "\r\n"                                                                    \
+    "<pre><code>\r\n"                                                         \
     "\r\n"
 
 #define VORNIKEL_HTML_NUMBER_STYLE \
@@ -83,18 +85,27 @@ constexpr std::string_view kHtmlStop = "\r\n\r\n</code></pre>\r\n</p>\r\n\r\n</b
 
 constexpr std::string_view kRtfStop = "\\par }";
 constexpr Fragments kRtf{kRtfStart, kRtfStop, kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine, {}, {}};
-constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
-constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+constexpr Fragments kHtmlLatin1{kHtmlStartLatin1, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff,
+                                kHtmlNewLine,     {},        {}};
+constexpr Fragments kHtmlUtf8{kHtmlStartUtf8, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff,
+                              kHtmlNewLine,   {},        {}};
 
 // A number is a plain grey run in RTF, a span of its own in HTML; after it the line starts plain.
 constexpr std::string_view kRtfNumberOn = "\\plain\\f0\\fs18\\cf2 ";
 constexpr std::string_view kHtmlNumberOn = "<span class=\"lineno\">";
-constexpr Fragments kRtfNumbered{kRtfStartNumbered, kRtfStop, kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine,
-                                 kRtfNumberOn, kRtfPlain};
-constexpr Fragments kHtmlLatin1Numbered{kHtmlStartLatin1Numbered, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn,
-                                        kHtmlCommOff, kHtmlNewLine, kHtmlNumberOn, "</span>"};
-constexpr Fragments kHtmlUtf8Numbered{kHtmlStartUtf8Numbered, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn,
-                                      kHtmlCommOff, kHtmlNewLine, kHtmlNumberOn, "</span>"};
+constexpr Fragments kRtfNumbered{kRtfStartNumbered, kRtfStop,    kRtfBoldOn,   kRtfBoldOff, kRtfCommOn,
+                                 kRtfCommOff,       kRtfNewLine, kRtfNumberOn, kRtfPlain};
+constexpr Fragments kHtmlLatin1Numbered{kHtmlStartLatin1Numbered,
+                                        kHtmlStop,
+                                        kHtmlBoldOn,
+                                        kHtmlBoldOff,
+                                        kHtmlCommOn,
+                                        kHtmlCommOff,
+                                        kHtmlNewLine,
+                                        kHtmlNumberOn,
+                                        "</span>"};
+constexpr Fragments kHtmlUtf8Numbered{kHtmlStartUtf8Numbered, kHtmlStop,    kHtmlBoldOn,   kHtmlBoldOff, kHtmlCommOn,
+                                      kHtmlCommOff,           kHtmlNewLine, kHtmlNumberOn, "</span>"};
 
 // The Pascal mode's documents: the classic fragments with a start that knows the further styles. The
 // run writer (run_writer.h) brings the markup of each kind.

@@ -71,9 +71,7 @@ void TParserEngine::NewLine(std::string& s) const { s = FragmentsOf(*this).newLi
 
 bool TParserEngine::IsSpace(unsigned char c) noexcept { return detail::kIsDelimiter[c]; }
 
-void TParserEngine::ResetState() noexcept {
-    InString = InLineComment = InBraceComment = InStarComment = false;
-}
+void TParserEngine::ResetState() noexcept { InString = InLineComment = InBraceComment = InStarComment = false; }
 
 namespace {
 
@@ -171,10 +169,11 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         return;
     }
     const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
+    const ReservedWordIndex& index = internals_->index;
     detail::LexFlags flags;  // all clear
     while (reader.NextLine(src)) {
         if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
-        highlight(src, buf, internals_->index, flags);
+        highlight(src, buf, index, flags);
         buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
     }

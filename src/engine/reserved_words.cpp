@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
 namespace vornikel {
 
 namespace {
+// A table laid out for reading.
+// clang-format off
 constexpr std::array<std::string_view, kReservedWordCount> kWords{
     "and",       "array",         "as",        "asm",          "assembler",      "automated",
     "begin",     "case",          "cdecl",     "class",        "const",          "constructor",
@@ -23,6 +26,7 @@ constexpr std::array<std::string_view, kReservedWordCount> kWords{
     "shr",       "stdcall",       "string",    "stringresource", "then",         "threadvar",
     "to",        "try",           "type",      "unit",         "until",          "uses",
     "var",       "virtual",       "while",     "with",         "xor"};
+// clang-format on
 constexpr auto kLength = [](std::string_view w) { return w.size(); };
 static_assert(std::ranges::max(kWords, {}, kLength).size() == kLongestReservedWord);
 static_assert(std::ranges::min(kWords, {}, kLength).size() == kShortestReservedWord);
@@ -45,6 +49,15 @@ inline bool FoldLetters(std::string_view w, char* out) noexcept {
 
 }  // namespace
 
+std::optional<ReservedWordIndex::Key> ReservedWordIndex::KeyOf(std::string_view w) noexcept {
+    char folded[kMaxLen] = {};
+    if (!FoldLetters(w, folded)) return std::nullopt;
+    Key key;
+    std::memcpy(&key.low, folded, 8);
+    std::memcpy(&key.high, folded + 8, 8);
+    return key;
+}
+
 std::string_view TrimmedWord(std::string_view w) noexcept {
     while (w.size() > 1 && w.front() == ' ') w.remove_prefix(1);
     if (w == " ") return {};
@@ -62,14 +75,10 @@ void TrimWord(std::string& word) {
 ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
     for (const std::string& w : words) {
         if (w.empty() || w.size() > kMaxLen) continue;
-        char folded[kMaxLen] = {};
-        if (!FoldLetters(w, folded)) continue;
-        Key key;
-        std::memcpy(&key.low, folded, 8);
-        std::memcpy(&key.high, folded + 8, 8);
-        if (std::find(entries_.begin(), entries_.end(), key) != entries_.end()) continue;
-        entries_.push_back(key);
-        firstLetters_[w.size()] |= 1u << (folded[0] - 'a');
+        const std::optional<Key> key = KeyOf(w);
+        if (!key || std::find(entries_.begin(), entries_.end(), *key) != entries_.end()) continue;
+        entries_.push_back(*key);
+        firstLetters_[w.size()] |= 1u << ((static_cast<unsigned char>(w[0]) | 0x20u) - 'a');
     }
     // The slots hold entry numbers in a byte, and the search below needs room to spare.
     if (entries_.size() > 129) throw std::invalid_argument("too many reserved words for the index");
@@ -91,12 +100,8 @@ ReservedWordIndex::ReservedWordIndex(const std::vector<std::string>& words) {
 }
 
 bool ReservedWordIndex::Lookup(std::string_view w) const noexcept {
-    char folded[kMaxLen] = {};
-    if (!FoldLetters(w, folded)) return false;
-    Key key;
-    std::memcpy(&key.low, folded, 8);
-    std::memcpy(&key.high, folded + 8, 8);
-    return ContainsKey(key.low, key.high);
+    const std::optional<Key> key = KeyOf(w);
+    return key && ContainsKey(key->low, key->high);
 }
 
 }  // namespace vornikel

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,13 +63,15 @@ private:
         std::uint64_t low = 0, high = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
+    // A word's key: its letters folded and packed (up to kMaxLen of them); none when it holds another byte.
+    static std::optional<Key> KeyOf(std::string_view word) noexcept;
     std::size_t Slot(const Key& k) const noexcept {
         return static_cast<std::size_t>((k.low * mulLow_ ^ k.high * mulHigh_) >> (64 - kSlotBits));
     }
 
     // Per length, a bit for each first letter that some entry of that length has.
     std::array<std::uint32_t, kMaxLen + 1> firstLetters_{};
-    std::uint64_t mulLow_ = 0, mulHigh_ = 0;           // the hash, free of collisions for these words
+    std::uint64_t mulLow_ = 0, mulHigh_ = 0;             // the hash, free of collisions for these words
     std::array<std::uint8_t, 1u << kSlotBits> slots_{};  // entry number, or 0 for none
     // Entry 0 is a key no word has (letters are never 0xff), so that an empty slot needs no test.
     std::vector<Key> entries_{Key{~std::uint64_t{0}, ~std::uint64_t{0}}};

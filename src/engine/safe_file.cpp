@@ -29,8 +29,7 @@ int CreateTemp(const std::string& target, std::string& tempName) {
     // A short fixed stem, so a long target name cannot push the temporary name past the name limit.
     const std::string stem = DirectoryOf(target) + "/.vornikel-";
     static std::atomic<std::uint64_t> counter{0};
-    thread_local std::mt19937_64 random{std::random_device{}() ^
-                                        (static_cast<std::uint64_t>(::getpid()) << 32)};
+    thread_local std::mt19937_64 random{std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32)};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[17];
         std::snprintf(suffix, sizeof suffix, "%016llx",
@@ -70,8 +69,7 @@ void FdWriter::Flush() {
     buffer_.clear();
 }
 
-SafeFile::SafeFile(std::string target)
-    : target_(std::move(target)), writer_(CreateTemp(target_, tempName_), target_) {}
+SafeFile::SafeFile(std::string target) : target_(std::move(target)), writer_(CreateTemp(target_, tempName_), target_) {}
 
 SafeFile::~SafeFile() { Discard(); }
 

@@ -80,11 +80,14 @@ inline std::size_t FindLineStop(const char* p, std::size_t from, std::size_t to)
     std::size_t i = from;
 #if defined(__SSE2__)
     // Sixteen bytes at a time, within the buffer's filled part.
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
     for (; i + 16 <= to; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eot));
-        if (const int bits = _mm_movemask_epi8(hit); bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eot));
+        if (const int bits = _mm_movemask_epi8(hit); bits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
     }
 #endif
     for (; i < to; ++i) {
@@ -136,7 +139,8 @@ public:
 
     bool WantsMore() const noexcept { return (checkUtf8_ && valid_) || countLines_; }
     void Feed(std::string_view piece) noexcept {
-        if (checkUtf8_ && valid_) valid_ = validator_.Feed(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+        if (checkUtf8_ && valid_)
+            valid_ = validator_.Feed(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
         if (countLines_) CountLines(piece);
     }
     bool Utf8() const noexcept { return checkUtf8_ && valid_ && validator_.Complete() && validator_.SawMultibyte(); }

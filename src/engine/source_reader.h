@@ -67,16 +67,16 @@ private:
     bool FirstBufferIsText() const noexcept;
 
     int fd_ = -1;
-    off_t start_ = 0;         // where the source begins in fd_ (standard input need not be at 0)
+    off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
     std::string name_;
-    std::string storage_;     // read buffer (files)
+    std::string storage_;  // read buffer (files)
     const char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    std::string partial_;     // a line that crosses buffer refills
+    std::string partial_;  // a line that crosses buffer refills
     bool partialPending_ = false;
-    bool skipLf_ = false;     // the last line ended in CR: a following LF belongs to it
-    bool finished_ = false;   // end of file or byte 26 reached
+    bool skipLf_ = false;    // the last line ended in CR: a following LF belongs to it
+    bool finished_ = false;  // end of file or byte 26 reached
     bool utf8_ = false;
     std::size_t lineCount_ = 0;
 };

@@ -10,7 +10,7 @@
 namespace vornikel::utf8 {
 
 struct Lead {
-    std::size_t more = 0;  // continuation bytes after the lead byte; 0: no lead byte (ASCII or invalid)
+    std::size_t more = 0;                // continuation bytes after the lead byte; 0: no lead byte (ASCII or invalid)
     unsigned char lo = 0x80, hi = 0xBF;  // the range of the first continuation byte
     std::uint32_t bits = 0;              // the lead byte's share of the code point
 };
@@ -18,12 +18,12 @@ struct Lead {
 constexpr Lead LeadOf(unsigned char c) noexcept {
     if (c >= 0xC2 && c <= 0xDF) return {1, 0x80, 0xBF, c & 0x1Fu};
     if (c >= 0xE0 && c <= 0xEF) {
-        return {2, static_cast<unsigned char>(c == 0xE0 ? 0xA0 : 0x80), static_cast<unsigned char>(c == 0xED ? 0x9F : 0xBF),
-                c & 0x0Fu};
+        return {2, static_cast<unsigned char>(c == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(c == 0xED ? 0x9F : 0xBF), c & 0x0Fu};
     }
     if (c >= 0xF0 && c <= 0xF4) {
-        return {3, static_cast<unsigned char>(c == 0xF0 ? 0x90 : 0x80), static_cast<unsigned char>(c == 0xF4 ? 0x8F : 0xBF),
-                c & 0x07u};
+        return {3, static_cast<unsigned char>(c == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(c == 0xF4 ? 0x8F : 0xBF), c & 0x07u};
     }
     return {};
 }

@@ -53,10 +53,10 @@ constexpr Utf8Char EncodeBmp(std::uint32_t cp) {
 }
 
 // Windows-1252 for bytes 0x80..0x9F; its five undefined bytes keep their C1 value, as Windows maps them.
-constexpr std::array<std::uint16_t, 32> kCp1252C1 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<std::uint16_t, 32> kCp1252C1 = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Control bytes are not text in RTF (raw line ends are formatting of the file itself); a raw tab is
 // taken as a tab.
@@ -92,10 +92,23 @@ constexpr int HexValue(char c) noexcept {
 // ---- Control words ----------------------------------------------------------------------------------
 
 enum class Op : std::uint8_t {
-    kInsert,       // inserts the keyword's text
-    kPlain, kBold, kItalic, kColor, kFont, kFontSize,
-    kUnicode, kUnicodeSkip, kAnsiCodePage, kAnsi, kDefaultFont,
-    kFontTable, kColorTable, kRed, kGreen, kBlue,
+    kInsert,  // inserts the keyword's text
+    kPlain,
+    kBold,
+    kItalic,
+    kColor,
+    kFont,
+    kFontSize,
+    kUnicode,
+    kUnicodeSkip,
+    kAnsiCodePage,
+    kAnsi,
+    kDefaultFont,
+    kFontTable,
+    kColorTable,
+    kRed,
+    kGreen,
+    kBlue,
     kSkipDestination,  // a destination whose text is not document text
 };
 
@@ -205,8 +218,8 @@ enum class Destination : std::uint8_t { kText, kFontTable, kColorTable, kSkip };
 struct Format {
     bool bold = false;
     bool italic = false;
-    std::int32_t color = 0;   // colour table index
-    std::int32_t font = -1;   // font number; -1: the document's default font (\deff)
+    std::int32_t color = 0;  // colour table index
+    std::int32_t font = -1;  // font number; -1: the document's default font (\deff)
     int halfPoints = kDefaultHalfPoints;
 
     friend bool operator==(const Format&, const Format&) = default;
@@ -231,8 +244,14 @@ public:
             }
             switch (in_[pos_]) {
                 case '\\': ControlSequence(); break;
-                case '{': ++pos_; BeginGroup(); break;
-                case '}': ++pos_; EndGroup(); break;
+                case '{':
+                    ++pos_;
+                    BeginGroup();
+                    break;
+                case '}':
+                    ++pos_;
+                    EndGroup();
+                    break;
                 default: Text(); break;
             }
         }
@@ -367,7 +386,7 @@ private:
             case '~': PutText("\xC2\xA0"); break;      // no-break space
             case '_': PutText("\xE2\x80\x91"); break;  // non-breaking hyphen
             case '\r':
-            case '\n': PutText("\n"); break;           // a backslash before a line end is \par
+            case '\n': PutText("\n"); break;                           // a backslash before a line end is \par
             case '*': state_.destination = Destination::kSkip; break;  // no \* destination is read
             default: break;  // \- (optional hyphen) and the formula symbols show nothing
         }
@@ -497,10 +516,9 @@ private:
             }
             const std::uint32_t cp = 0x10000 + ((highSurrogate_ - 0xD800u) << 10) + (unit - 0xDC00u);
             highSurrogate_ = 0;
-            const std::array<char, 4> b = {static_cast<char>(0xF0 | (cp >> 18)),
-                                           static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                                           static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                                           static_cast<char>(0x80 | (cp & 0x3F))};
+            const std::array<char, 4> b = {
+                static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
             PutText({b.data(), b.size()});
             return;
         }
@@ -567,7 +585,7 @@ private:
     std::size_t flatDepth_ = 0;  // groups opened past kMaxDepth and not yet closed
 
     const CodePage* codePage_ = &kCp1252;  // \ansi is RTF's default
-    std::int32_t fallbackLeft_ = 0;         // characters of a \uN fallback still to skip
+    std::int32_t fallbackLeft_ = 0;        // characters of a \uN fallback still to skip
     std::uint16_t highSurrogate_ = 0;      // a \uN high surrogate waiting for its low half
 
     std::unordered_map<std::int32_t, std::string> fonts_;

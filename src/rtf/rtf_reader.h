@@ -16,9 +16,9 @@ namespace vornikel::rtf {
 struct CharStyle {
     bool bold = false;
     bool italic = false;
-    std::uint32_t color = 0;    // 0xRRGGBB; 0 (black) when the colour is the automatic one
-    std::string font;           // font name from the font table, empty if unknown
-    int halfPoints = 24;        // \fsN; 24 (12 pt) is RTF's default
+    std::uint32_t color = 0;  // 0xRRGGBB; 0 (black) when the colour is the automatic one
+    std::string font;         // font name from the font table, empty if unknown
+    int halfPoints = 24;      // \fsN; 24 (12 pt) is RTF's default
 
     friend bool operator==(const CharStyle&, const CharStyle&) = default;
 };

@@ -40,8 +40,10 @@ void DialogRecorder::Poll() {
         if (QApplication::activeModalWidget() != modal) return;
         // The key did nothing: answer as by default, so that the test goes on and shows it.
     }
-    if (press) press->click();
-    else modal->close();
+    if (press)
+        press->click();
+    else
+        modal->close();
 }
 
 }  // namespace vornikel::test

@@ -14,7 +14,7 @@ namespace vornikel::test {
 struct ShownDialog {
     QString title;
     QString text;
-    QStringList buttons;  // captions, in the row's order
+    QStringList buttons;     // captions, in the row's order
     bool errorIcon = false;  // the top-level error box's critical icon
     QString objectName;
     bool busyCursor = false;  // an override cursor was set while the dialog waited

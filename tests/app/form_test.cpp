@@ -1,18 +1,25 @@
-#include <gtest/gtest.h>
-
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "Misc.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "parser_engine.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -30,12 +37,11 @@ constexpr char kNotText[] = "program C;\a\r\n";
 
 // A temporary directory as the process's current directory, a form showing it, a recorder that answers
 // every dialog, and a desktop that only notes what it was asked to open.
-class FormTest : public ::testing::Test {
+class FormTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        oldCwd_ = fs::current_path();
-        dir_ = fs::canonical(tmp_.Path());
-        fs::current_path(dir_);
+        InTemporaryDirectory::SetUp();
+        dir_ = root_;
         SetShellOpenHandler([this](const QUrl& url) {
             opened_.push_back(url);
             return true;
@@ -44,7 +50,7 @@ protected:
     void TearDown() override {
         form_.reset();
         SetShellOpenHandler({});
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
@@ -95,8 +101,6 @@ protected:
         return Form().ParseRtfBtn->isEnabled();
     }
 
-    test::TempDir tmp_;
-    fs::path oldCwd_;
     fs::path dir_;
     std::vector<QUrl> opened_;
     DialogRecorder dialogs_;
@@ -113,23 +117,22 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(f.ParseRtfBtn->text(), QStringLiteral("Pas -> RTF"));
     EXPECT_EQ(f.ParseHtmlBtn->text(), QStringLiteral("Pas -> HTML"));
     EXPECT_EQ(f.CloseBtn->text(), QStringLiteral("Voorbeelvenster sluiten"));
+    // The buttons stand out: bold captions larger than the window's text, red while they can be pressed,
+    // the style's own colour when they cannot.
     for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
-        EXPECT_EQ(b->font().family(), QStringLiteral("Arial"));
-        EXPECT_EQ(b->font().pixelSize(), 16);
-        EXPECT_TRUE(b->font().bold());
-        EXPECT_EQ(b->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+        EXPECT_TRUE(QFontInfo(b->font()).bold());
+        EXPECT_GT(QFontInfo(b->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
+        const QColor usable = b->palette().color(QPalette::Active, QPalette::ButtonText);
+        EXPECT_EQ(usable.hslHue(), 0);
+        EXPECT_GT(usable.hslSaturation(), 200);
+        EXPECT_NE(b->palette().color(QPalette::Disabled, QPalette::ButtonText), usable);
     }
-    QStringList filters;
-    for (int i = 0; i < f.FilterComboBox1->count(); ++i) filters << f.FilterComboBox1->itemText(i);
-    EXPECT_EQ(filters, (QStringList{"Delphi units en projects (*.pas; *.dpr)",
-                                    "Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "Text bestanden (*.txt)",
-                                    "Alle bestanden (*.*)"}));
     EXPECT_EQ(f.FilterComboBox1->currentIndex(), 0);
     EXPECT_TRUE(f.RichEdit1->isReadOnly());
     EXPECT_EQ(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_EQ(f.FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
 
-    // Tab order of the design, following the chain from the first control.
+    // The tab order, following the chain from the first control.
     QStringList order;
     QWidget* w = f.ParseRtfBtn;
     for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
@@ -139,6 +142,67 @@ TEST_F(FormTest, DesignControls) {
     EXPECT_EQ(order, (QStringList{"ParseRtfBtn", "RichEdit1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                   "CloseBtn", "FilterComboBox1", "ParseHtmlBtn"}));
     EXPECT_TRUE(dialogs_.dialogs.empty());
+}
+
+// On a dark desktop theme the preview stays a light page with dark text, and the buttons' red captions
+// keep a contrast of 3:1 at least against the buttons.
+TEST_F(FormTest, DarkThemeKeepsThePreviewAPageAndTheCaptionsLegible) {
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    for (const auto& [role, colour] :
+         {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)}, std::pair{QPalette::Base, QColor(0x2a, 0x2a, 0x2a)},
+          std::pair{QPalette::Button, QColor(0x3d, 0x3d, 0x3d)}, std::pair{QPalette::Text, QColor(Qt::white)},
+          std::pair{QPalette::WindowText, QColor(Qt::white)}, std::pair{QPalette::ButtonText, QColor(Qt::white)}}) {
+        dark.setColor(role, colour);
+    }
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{original};
+
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    Select({0});
+    f.ParseRtfBtn->click();
+    ASSERT_TRUE(InPreview());
+    const QPalette page = f.RichEdit1->viewport()->palette();
+    EXPECT_GT(page.color(QPalette::Base).lightness(), 240);
+    EXPECT_LT(page.color(QPalette::Text).lightness(), 40);
+    for (QPushButton* b : {f.ParseRtfBtn, f.ParseHtmlBtn, f.CloseBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QColor caption = b->palette().color(QPalette::Active, QPalette::ButtonText);
+        const QColor button = b->palette().color(QPalette::Active, QPalette::Button);
+        EXPECT_EQ(caption.hslHue(), 0);
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double hi = std::max(luminance(caption), luminance(button));
+        const double lo = std::min(luminance(caption), luminance(button));
+        EXPECT_GE((hi + 0.05) / (lo + 0.05), 3.0)
+            << caption.name().toStdString() << " on " << button.name().toStdString();
+    }
+}
+
+// Each filter names the patterns it lists, and lists the files they match; the last lists every file.
+TEST_F(FormTest, FiltersListWhatTheyName) {
+    for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README"}) Write(name, kSourceA);
+    TForm1& f = Form();
+    const QStringList expected[] = {{"a.pas", "B.DPR"}, {"a.pas", "B.DPR", "c.dfm"}, {"d.txt"}};
+    const int filters = f.FilterComboBox1->count();
+    ASSERT_GE(filters, 4);
+    for (int i = 0; i < filters; ++i) {
+        const QString description = f.FilterComboBox1->itemText(i);
+        SCOPED_TRACE(description.toStdString());
+        const QString mask = f.FilterComboBox1->itemData(i).toString();
+        for (const QString& pattern : mask.split(';')) EXPECT_TRUE(description.contains(pattern));
+        ChooseFilter(i);
+        if (i < 3) {
+            EXPECT_EQ(Entries(), expected[i]);
+        }
+    }
+    EXPECT_EQ(Entries(), (QStringList{"a.pas", "B.DPR", "c.dfm", "d.txt", "README"}));
 }
 
 TEST_F(FormTest, FormResizeLaysOutExactly) {
@@ -153,9 +217,13 @@ TEST_F(FormTest, FormResizeLaysOutExactly) {
         {1200, 900, 584, 607, 1183, 867, 837, 810, 794, 821},
     };
     TForm1& f = Form();
+    // The first window: the controls' area below the menu bar is the classic 556 x 480.
+    f.FormResize();
+    EXPECT_EQ(f.ClientArea()->size(), QSize(556, 480));
+    EXPECT_EQ(f.ClientArea()->y(), f.MenuBar()->height());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        f.resize(c.w, c.h);
+        f.resize(c.w, c.h + f.MenuBar()->height());
         f.FormResize();
         EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, c.treeWidth, c.listHeight));
         EXPECT_EQ(f.FileListBox1->geometry(), QRect(c.listLeft, 8, c.treeWidth, c.listHeight));
@@ -173,7 +241,7 @@ TEST_F(FormTest, ResizingTheShownWindowLaysItOut) {
     TForm1& f = Form();
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.resize(700, 500);
+    f.resize(700, 500 + f.MenuBar()->height());
     // qWaitFor with a GoogleTest check: Qt's QTRY macros would not fail a GoogleTest.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.ParseHtmlBtn->y() == 500 - 25 - 8; })) << f.ParseHtmlBtn->y();
     EXPECT_EQ(f.ParseHtmlBtn->width(), (700 - 31) / 2 * 2 + 15);
@@ -325,6 +393,60 @@ TEST_F(FormTest, RtfRunPreviewsTheDocumentAndCloseReturns) {
     EXPECT_EQ(SelectedRows(), std::vector<int>{1});
 }
 
+// The "Opties" menu is reached with the keyboard, and its choices go into the documents of the next run.
+TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
+    Write("b.pas", kSourceB);
+    TForm1& f = Form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* options = f.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(f.MenuBar()->actions().front()->text(), QStringLiteral("&Opties"));
+    QTest::keyClick(&f, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); })) << "Alt+O opens the menu";
+    options->close();
+
+    auto* lineNumbers = f.findChild<QAction*>(QStringLiteral("LineNumbersAction"));
+    ASSERT_NE(lineNumbers, nullptr);
+    EXPECT_FALSE(lineNumbers->isChecked()) << "a first window writes the classic documents";
+    lineNumbers->trigger();
+    Select({0});
+    f.ParseRtfBtn->click();
+    TParserEngine engine({.format = OutputFormat::kRtf, .lineNumbers = true});
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), engine.ConvertText(kSourceB));
+    EXPECT_TRUE(f.RichEdit1->toPlainText().startsWith(QStringLiteral("1 program B;")));
+
+    f.CloseBtn->click();
+    lineNumbers->trigger();
+    f.ParseHtmlBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.htm"), TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kSourceB));
+}
+
+// The menu's choices are kept for the next start, in the user's settings; "Standaard herstellen" returns
+// to the classic documents, for this window and the next.
+TEST_F(FormTest, ChoicesAreKeptBetweenStartsUntilDefaultsAreRestored) {
+    Write("b.pas", kSourceB);
+    const auto lineNumbers = [](TForm1& f) { return f.findChild<QAction*>(QStringLiteral("LineNumbersAction")); };
+    lineNumbers(Form())->trigger();
+    EXPECT_TRUE(fs::exists(root_ / "config" / "vornikel" / "vornikel.conf"));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(lineNumbers(*form_)->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"),
+              TParserEngine({.format = OutputFormat::kRtf, .lineNumbers = true}).ConvertText(kSourceB));
+    form_->CloseBtn->click();
+
+    form_->findChild<QAction*>(QStringLiteral("DefaultsAction"))->trigger();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    form_ = std::make_unique<TForm1>();
+    EXPECT_FALSE(lineNumbers(*form_)->isChecked());
+}
+
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
 // note, then the preview of b's document.
 TEST_F(FormTest, RunOverSeveralFilesInListOrder) {
@@ -387,8 +509,10 @@ TEST_F(FormTest, NothingToShow) {
         // Deselecting leaves the buttons as the last change event set them.
         {"nothing selected", {}, {none}},
         {"only a file that is not text", {1}, {QStringLiteral("\"b.pas\"\nis geen ASCII bestand."), none}},
-        {"a selected file deleted before the run", {0},
-         {QStringLiteral("\"a.pas\"\nis geen ASCII bestand."), none}, "a.pas"},
+        {"a selected file deleted before the run",
+         {0},
+         {QStringLiteral("\"a.pas\"\nis geen ASCII bestand."), none},
+         "a.pas"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

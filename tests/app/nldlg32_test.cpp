@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include "application.h"
 #include "dialog_recorder.h"
@@ -25,13 +25,22 @@ QStringList ButtonCaptions(QDialog& dialog) {
 
 TEST(NlDutchCaption, StandardCaptionsComeOutAsTheTableSays) {
     const std::pair<const char*, const char*> cases[] = {
-        {"&Yes", "&Ja"},           {"&No", "&Nee"},           {"OK", "OK"},
-        {"Cancel", "&Annuleer"},   {"&Abort", "Af&breken"},   {"&Retry", "&Opnieuw"},
-        {"&Ignore", "Over&slaan"}, {"&All", "A&lle(n)"},      {"N&o to All", "A&lle(n)"},
-        {"Y&es to All", "A&lle(n)"}, {"&Help", "&Help"},
+        {"&Yes", "&Ja"},
+        {"&No", "&Nee"},
+        {"OK", "OK"},
+        {"Cancel", "&Annuleer"},
+        {"&Abort", "Af&breken"},
+        {"&Retry", "&Opnieuw"},
+        {"&Ignore", "Over&slaan"},
+        {"&All", "A&lle(n)"},
+        {"N&o to All", "A&lle(n)"},
+        {"Y&es to All", "A&lle(n)"},
+        {"&Help", "&Help"},
         // Later rules read what earlier ones left ("None" already holds "No"), and the test is
         // case-sensitive.
-        {"None", "&Nee"},          {"yes", "yes"},            {"No to All", "&Nee"},
+        {"None", "&Nee"},
+        {"yes", "yes"},
+        {"No to All", "&Nee"},
     };
     for (const auto& [english, dutch] : cases) {
         SCOPED_TRACE(english);
@@ -42,13 +51,11 @@ TEST(NlDutchCaption, StandardCaptionsComeOutAsTheTableSays) {
 TEST(NlCreateDialog, AllButtonsGetTheirDutchCaptionsInRowOrder) {
     auto dialog = NlCreateDialog(QStringLiteral("m"), QString(), TMsgDlgType::mtCustom,
                                  {TMsgDlgBtn::mbHelp, TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK,
-                                  TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,
-                                  TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll, TMsgDlgBtn::mbNoToAll,
-                                  TMsgDlgBtn::mbYesToAll},
-                                 0, -1, -1);
-    EXPECT_EQ(ButtonCaptions(*dialog),
-              (QStringList{"&Ja", "&Nee", "OK", "&Annuleer", "Af&breken", "&Opnieuw", "Over&slaan", "A&lle(n)",
-                           "A&lle(n)", "A&lle(n)", "&Help"}));
+                                  TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore,
+                                  TMsgDlgBtn::mbAll, TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll},
+                                 -1, -1);
+    EXPECT_EQ(ButtonCaptions(*dialog), (QStringList{"&Ja", "&Nee", "OK", "&Annuleer", "Af&breken", "&Opnieuw",
+                                                    "Over&slaan", "A&lle(n)", "A&lle(n)", "A&lle(n)", "&Help"}));
     // The custom kind keeps the standard dialog's title: the application's.
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vornikel"));
     // The Dutch captions did not resize the buttons: one width for all, fixed for the English ones.
@@ -58,12 +65,11 @@ TEST(NlCreateDialog, AllButtonsGetTheirDutchCaptionsInRowOrder) {
 
 TEST(NlCreateDialog, TitleAndPosition) {
     auto placed = NlCreateDialog(QStringLiteral("m"), QStringLiteral("Eigen titel"), TMsgDlgType::mtWarning,
-                                 {TMsgDlgBtn::mbOK}, 0, 40, 30);
+                                 {TMsgDlgBtn::mbOK}, 40, 30);
     EXPECT_EQ(placed->windowTitle(), QStringLiteral("Eigen titel"));
     EXPECT_EQ(placed->pos(), QPoint(40, 30));
 
-    auto onlyLeft = NlCreateDialog(QStringLiteral("m"), QString(), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 0,
-                                   40, -1);
+    auto onlyLeft = NlCreateDialog(QStringLiteral("m"), QString(), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 40, -1);
     EXPECT_EQ(onlyLeft->windowTitle(), QStringLiteral("Warning"));  // the standard dialog's own
     EXPECT_EQ(onlyLeft->x(), 40);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -90,8 +96,12 @@ TEST(NlMessageDlg, TitlesButtonsAndResult) {
          "Bevestiging",
          {"&Ja", "&Nee", "&Annuleer"},
          mrNo},
-        {TMsgDlgType::mtCustom, {TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry}, "Retry", "Vornikel",
-         {"Af&breken", "&Opnieuw"}, mrRetry},
+        {TMsgDlgType::mtCustom,
+         {TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry},
+         "Retry",
+         "Vornikel",
+         {"Af&breken", "&Opnieuw"},
+         mrRetry},
     };
     for (const bool centred : {true, false}) {
         NlCenterOnMainForm = centred;
@@ -119,8 +129,8 @@ TEST(NlMessageDlg, CentredOverTheMainWindow) {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
         shownAt = modal->pos();
-        const QPoint expected = NlCenteredPosition(main.frameGeometry(), modal->size(),
-                                                   QGuiApplication::primaryScreen()->geometry());
+        const QPoint expected =
+            NlCenteredPosition(main.frameGeometry(), modal->size(), QGuiApplication::primaryScreen()->geometry());
         EXPECT_EQ(shownAt, expected);
         modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
     });

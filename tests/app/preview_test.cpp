@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <gtest/gtest.h>
 
 #include "io_error.h"
 #include "parser_engine.h"
@@ -60,9 +60,9 @@ TEST(LoadPreviewDocument, ShowsAnEngineDocument) {
     // Every line ends in " \\par", so in a space.
     EXPECT_TRUE(text.startsWith(QStringLiteral("program P; { note } \nbegin \n  Write('x'); \nend. ")))
         << text.toStdString();
-    EXPECT_EQ(FormatAt(*doc, 0).fontWeight(), QFont::Bold);           // "program"
-    EXPECT_EQ(FormatAt(*doc, 8).fontWeight(), QFont::Normal);         // "P"
-    EXPECT_TRUE(FormatAt(*doc, text.indexOf('{')).fontItalic());      // the comment
+    EXPECT_EQ(FormatAt(*doc, 0).fontWeight(), QFont::Bold);       // "program"
+    EXPECT_EQ(FormatAt(*doc, 8).fontWeight(), QFont::Normal);     // "P"
+    EXPECT_TRUE(FormatAt(*doc, text.indexOf('{')).fontItalic());  // the comment
     EXPECT_EQ(FormatAt(*doc, text.indexOf('{')).foreground().color(), QColor(0, 0, 255));
     EXPECT_EQ(FormatAt(*doc, text.indexOf("begin")).fontWeight(), QFont::Bold);
 }

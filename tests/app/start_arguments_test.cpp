@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app_identity.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "start_arguments.h"
 #include "uparser.h"
 
@@ -48,15 +48,13 @@ TEST(CommandLineTest, OptionsAndPaths) {
 
 // The process's current directory is `home`; the files given at start are in `proj`, with a file in
 // `other` and a link `alias` to `proj`.
-class StartArgumentsTest : public ::testing::Test {
+class StartArgumentsTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldCwd_ = fs::current_path();
-        root_ = fs::canonical(tmp_.path().toStdString());
+        InTemporaryDirectory::SetUp();
         for (const char* d : {"home", "proj", "proj/sub", "other"}) fs::create_directory(root_ / d);
-        for (const char* f : {"home/h.pas", "proj/a.pas", "proj/b.dpr", "proj/c.dfm", "proj/notes.txt",
-                              "proj/README", "proj/z.pas", "other/y.pas"}) {
+        for (const char* f : {"home/h.pas", "proj/a.pas", "proj/b.dpr", "proj/c.dfm", "proj/notes.txt", "proj/README",
+                              "proj/z.pas", "other/y.pas"}) {
             std::ofstream(root_ / f) << "unit X;\n";
         }
         fs::create_directory_symlink(root_ / "proj", root_ / "alias");
@@ -64,7 +62,7 @@ protected:
     }
     void TearDown() override {
         form_.reset();
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     // The window as the program start makes it for these arguments, and the message it then shows.
@@ -86,9 +84,6 @@ protected:
     QString Current() { return form_->FileListBox1->currentIndex().data().toString(); }
     std::string P(const char* relative) { return (root_ / relative).string(); }
 
-    QTemporaryDir tmp_;
-    fs::path oldCwd_;
-    fs::path root_;
     DialogRecorder dialogs_;
     std::unique_ptr<TForm1> form_;
 };
@@ -121,8 +116,8 @@ TEST_F(StartArgumentsTest, FilesAreSelectedUnderTheFirstFilterThatListsThemAll) 
 }
 
 TEST_F(StartArgumentsTest, DirectoryIsShownAsTheCurrentOneIsWithoutArguments) {
-    for (const auto& [args, dir] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"../proj/"}, P("proj")}, {{}, P("home")}}) {
+    for (const auto& [args, dir] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{{{"../proj/"}, P("proj")}, {{}, P("home")}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         TForm1& f = Start(args);
         EXPECT_EQ(f.Directory(), dir);
@@ -145,9 +140,10 @@ TEST_F(StartArgumentsTest, WhatCannotBeOpenedIsReportedOnceAndTheRestOpens) {
     EXPECT_EQ(box.title, QStringLiteral("Fout"));
     EXPECT_EQ(box.buttons, QStringList{"OK"});
     const QString q = QStringLiteral("\"");
-    EXPECT_EQ(box.text, q + P("proj/missing.pas").c_str() + q + " bestaat niet.\n" +  //
+    EXPECT_EQ(box.text, q + P("proj/missing.pas").c_str() + q + " bestaat niet.\n" +        //
                             q + P("proj/sub").c_str() + q + " is geen gewoon bestand.\n" +  //
-                            q + P("other/y.pas").c_str() + q + " staat niet in de map " + q + P("proj").c_str() + q + ".");
+                            q + P("other/y.pas").c_str() + q + " staat niet in de map " + q + P("proj").c_str() + q +
+                            ".");
 }
 
 TEST_F(StartArgumentsTest, NothingOpensWhenNoFileCan) {
@@ -161,7 +157,8 @@ TEST_F(StartArgumentsTest, NothingOpensWhenNoFileCan) {
 TEST(AppIdentityTest, DesktopFileNameNamesTheBuiltEntryAndTheWindowCarriesTheIcon) {
     SetApplicationIdentity();
     const QString id = QGuiApplication::desktopFileName();
-    EXPECT_TRUE(fs::exists(fs::path(VORNIKEL_BINARY_DIR) / "data" / (id + ".desktop").toStdString())) << id.toStdString();
+    EXPECT_TRUE(fs::exists(fs::path(VORNIKEL_BINARY_DIR) / "data" / (id + ".desktop").toStdString()))
+        << id.toStdString();
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_FALSE(icon.pixmap(16, 16).isNull());

@@ -2,8 +2,6 @@
 // files that are not text, the minimum size, a list that follows its directory, the keyboard, the busy
 // cursor, the preview's title, the toolkit's Dutch texts and long names in dialogs. Waits use
 // QTest::qWaitFor and a GoogleTest check, since Qt's QTRY macros do not fail a GoogleTest.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <QAction>
@@ -13,15 +11,17 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
@@ -30,6 +30,7 @@
 #include "Misc.h"
 #include "application.h"
 #include "dialog_recorder.h"
+#include "in_temporary_directory.h"
 #include "nldlg32.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -47,22 +48,18 @@ constexpr int kListFollowsMs = 2000;
 
 // A temporary directory as the current directory, with a bin/ directory for a fake desktop opener first
 // in PATH.
-class WindowFeedbackTest : public ::testing::Test {
+class WindowFeedbackTest : public test::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldCwd_ = fs::current_path();
+        InTemporaryDirectory::SetUp();
         oldPath_ = qgetenv("PATH");
-        root_ = fs::canonical(tmp_.path().toStdString());
-        dir_ = root_ / "work";
-        fs::create_directories(dir_);
         fs::create_directories(root_ / "bin");
-        fs::current_path(dir_);
+        dir_ = Enter("work");
     }
     void TearDown() override {
         form_.reset();
         qputenv("PATH", oldPath_);
-        fs::current_path(oldCwd_);
+        InTemporaryDirectory::TearDown();
     }
 
     void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
@@ -110,10 +107,7 @@ protected:
     }
     bool InPreview() { return !Form().RichEdit1->isHidden() && Form().ParseRtfBtn->isHidden(); }
 
-    QTemporaryDir tmp_;
-    fs::path oldCwd_;
     QByteArray oldPath_;
-    fs::path root_;
     fs::path dir_;
     std::unique_ptr<TForm1> form_;
 };
@@ -148,8 +142,8 @@ TEST_F(WindowFeedbackTest, HtmlRunReportsAnOpenerThatFails) {
         if (c.reported) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.dialogs.empty(); }));
             EXPECT_EQ(dialogs.dialogs[0].title, QStringLiteral("Informatie"));
-            EXPECT_EQ(dialogs.dialogs[0].text, QLatin1Char('"') + document +
-                                                   QStringLiteral("\"\nis geschreven, maar kon niet worden geopend."));
+            EXPECT_EQ(dialogs.dialogs[0].text,
+                      QLatin1Char('"') + document + QStringLiteral("\"\nis geschreven, maar kon niet worden geopend."));
             EXPECT_EQ(dialogs.dialogs[0].buttons, QStringList{"OK"});
         }
         QTest::qWait(100);  // nothing more comes
@@ -267,7 +261,9 @@ TEST_F(WindowFeedbackTest, MinimumSizeKeepsEveryControlUsable) {
     TForm1& f = Form();
     f.resize(50, 40);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.size() == f.minimumSize(); }));
-    const int w = f.width(), h = f.height();
+    QWidget* area = f.ClientArea();
+    EXPECT_EQ(area->geometry(), QRect(0, f.MenuBar()->height(), f.width(), f.height() - f.MenuBar()->height()));
+    const int w = area->width(), h = area->height();
     const int column = (w - 31) / 2;
     EXPECT_EQ(f.DirectoryListBox1->geometry(), QRect(8, 8, column, h - 106));
     EXPECT_EQ(f.FileListBox1->geometry(), QRect(column + 23, 8, column, h - 106));
@@ -278,13 +274,13 @@ TEST_F(WindowFeedbackTest, MinimumSizeKeepsEveryControlUsable) {
         if (preview) f.ParseRtfBtn->click();
         ASSERT_EQ(InPreview(), preview);
         std::vector<QWidget*> shown;
-        for (QWidget* c : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* c : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (c->isVisible()) shown.push_back(c);
         }
         ASSERT_EQ(shown.size(), preview ? 2u : 6u);
         for (QWidget* c : shown) {
             SCOPED_TRACE(c->objectName().toStdString());
-            EXPECT_TRUE(f.rect().contains(c->geometry()));
+            EXPECT_TRUE(area->rect().contains(c->geometry()));
             EXPECT_GE(c->width(), 150);
             EXPECT_GE(c->height(), 19);
             if (auto* b = qobject_cast<QPushButton*>(c)) {
@@ -467,14 +463,15 @@ TEST_F(WindowFeedbackTest, LongNamesInDialogsAreWrappedWhole) {
     };
     const Case cases[] = {
         {"short", QStringLiteral("\"a.pas\"\ris geen ASCII bestand."), false},
-        {"200 letters", QStringLiteral("\"") + QString(200, QLatin1Char('x')) + QStringLiteral(".pas\"\ris geen ASCII bestand."),
+        {"200 letters",
+         QStringLiteral("\"") + QString(200, QLatin1Char('x')) + QStringLiteral(".pas\"\ris geen ASCII bestand."),
          true},
-        {"a long path", QStringLiteral("\"") + QStringLiteral("/map").repeated(300) + QStringLiteral("\"\ris geschreven."),
-         true},
+        {"a long path",
+         QStringLiteral("\"") + QStringLiteral("/map").repeated(300) + QStringLiteral("\"\ris geschreven."), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto dialog = NlCreateDialog(c.msg, QStringLiteral("Fout"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0, -1, -1);
+        auto dialog = NlCreateDialog(c.msg, QStringLiteral("Fout"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, -1, -1);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("Message"));

@@ -18,7 +18,9 @@ namespace vornikel::test {
 inline constexpr std::string_view kUnit =
     "unit Demo;\r\n{ it's a comment }\r\ninterface\r\nconst S = 'a < b & c';\r\n(* open\r\nstill *) end.\r\n";
 // A control byte in the first 256 bytes: not text.
-inline constexpr std::string_view kBinary = "\x7f" "ELF\x02\x01\x01";
+inline constexpr std::string_view kBinary =
+    "\x7f"
+    "ELF\x02\x01\x01";
 
 class CliTest : public ::testing::Test {
 protected:

@@ -84,16 +84,46 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
         std::vector<std::string> converted;
     } cases[] = {
         {"all text", {"a.pas", "b.pas"}, {}, {}, {"b.pas", "a.pas"}, 0, "", {"a.pas", "b.pas"}},
-        {"one not text", {"a.pas", "c.pas"}, {"b.pas"}, {}, {"a.pas", "b.pas", "c.pas"}, 1, NotText("b.pas"),
+        {"one not text",
+         {"a.pas", "c.pas"},
+         {"b.pas"},
+         {},
+         {"a.pas", "b.pas", "c.pas"},
+         1,
+         NotText("b.pas"),
          {"a.pas", "c.pas"}},
         {"empty file is not text", {"a.pas"}, {"e.pas"}, {}, {"e.pas", "a.pas"}, 1, NotText("e.pas"), {"a.pas"}},
-        {"missing file", {"a.pas"}, {}, {}, {"weg.pas", "a.pas"}, 2,
-         "\"weg.pas\"\nkan niet worden gelezen: " + enoent + "\n", {"a.pas"}},
-        {"output is a directory", {"a.pas", "b.pas", "c.pas"}, {}, {"b.pas"}, {"a.pas", "b.pas", "c.pas"}, 2,
-         "\"b.pas\"\nkan niet worden omgezet naar \"b.pas.EXT\": " + eisdir + "\n", {"a.pas", "c.pas"}},
-        {"failure beats not text", {"a.pas"}, {"x.pas"}, {"a.pas"}, {"x.pas", "a.pas"}, 2,
-         NotText("x.pas") + "\"a.pas\"\nkan niet worden omgezet naar \"a.pas.EXT\": " + eisdir + "\n", {}},
-        {"spaces and a leading dash", {"my unit.pas", "-x.pas"}, {}, {}, {"--", "my unit.pas", "-x.pas"}, 0, "",
+        {"missing file",
+         {"a.pas"},
+         {},
+         {},
+         {"weg.pas", "a.pas"},
+         2,
+         "\"weg.pas\"\nkan niet worden gelezen: " + enoent + "\n",
+         {"a.pas"}},
+        {"output is a directory",
+         {"a.pas", "b.pas", "c.pas"},
+         {},
+         {"b.pas"},
+         {"a.pas", "b.pas", "c.pas"},
+         2,
+         "\"b.pas\"\nkan niet worden omgezet naar \"b.pas.EXT\": " + eisdir + "\n",
+         {"a.pas", "c.pas"}},
+        {"failure beats not text",
+         {"a.pas"},
+         {"x.pas"},
+         {"a.pas"},
+         {"x.pas", "a.pas"},
+         2,
+         NotText("x.pas") + "\"a.pas\"\nkan niet worden omgezet naar \"a.pas.EXT\": " + eisdir + "\n",
+         {}},
+        {"spaces and a leading dash",
+         {"my unit.pas", "-x.pas"},
+         {},
+         {},
+         {"--", "my unit.pas", "-x.pas"},
+         0,
+         "",
          {"my unit.pas", "-x.pas"}},
         {"the output of an earlier run", {"a.pas.EXT"}, {}, {}, {"a.pas.EXT"}, 0, "", {"a.pas.EXT"}},
     };
@@ -146,7 +176,7 @@ TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
         Put(f, kBinary);
     }
     fs::create_directory_symlink("sub", dir_.Path() / "d" / "link");
-    fs::create_symlink("b.pas", dir_.Path() / "d" / "ln.pas");   // a link to a file is that file
+    fs::create_symlink("b.pas", dir_.Path() / "d" / "ln.pas");  // a link to a file is that file
     fs::create_symlink("nowhere", dir_.Path() / "d" / "dangling.pas");
     ASSERT_EQ(::mkfifo((dir_.Path() / "d" / "fifo.pas").c_str(), 0644), 0);
 

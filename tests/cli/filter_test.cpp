@@ -1,7 +1,8 @@
 // vornikel-cli in a pipeline: standard input as the source "-" (its document on standard output, the
 // same bytes as for a file), -o naming where the one document goes, and -n numbering the lines.
-#include <gtest/gtest.h>
 #include <signal.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -129,7 +130,8 @@ TEST_F(FilterTest, StreamEndingHalfWayLeavesNothingBehind) {
     for (int i = 0; sent.size() < (3u << 20); ++i) sent += "  WriteLn('line " + std::to_string(i) + "'); { c }\r\n";
     sent += "  begin (* cut off her";
 
-    CliProcess cut(dir_.Path(), {"--html", "-n", "-o", "cut.htm", "-"}, {.input = Stdin::Pipe(), .environment = environment});
+    CliProcess cut(dir_.Path(), {"--html", "-n", "-o", "cut.htm", "-"},
+                   {.input = Stdin::Pipe(), .environment = environment});
     ASSERT_TRUE(cut.WriteStdin(sent));
     cut.CloseStdin();
     const CliResult r = cut.Wait();
@@ -138,7 +140,8 @@ TEST_F(FilterTest, StreamEndingHalfWayLeavesNothingBehind) {
     EXPECT_TRUE(Read("cut.htm") == engine.ConvertText(sent));
     EXPECT_TRUE(fs::is_empty(tmp.Path()));
 
-    CliProcess killed(dir_.Path(), {"--html", "-o", "killed.htm", "-"}, {.input = Stdin::Pipe(), .environment = environment});
+    CliProcess killed(dir_.Path(), {"--html", "-o", "killed.htm", "-"},
+                      {.input = Stdin::Pipe(), .environment = environment});
     ASSERT_TRUE(killed.WriteStdin(sent));  // past the first buffer: it is copying to the temporary file
     ::kill(killed.Pid(), SIGKILL);
     EXPECT_EQ(killed.Wait().exitCode, 128 + SIGKILL);
@@ -168,7 +171,8 @@ TEST_F(FilterTest, OutputNamesTheDocument) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Read(c.output), html);
     }
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.pas", "attached.htm", "equals.htm", "long.htm", "old.htm", "stdin.htm"}))
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"a.pas", "attached.htm", "equals.htm", "long.htm", "old.htm", "stdin.htm"}))
         << "nothing beside the source, no temporary file left";
 
     // "-o -" and --stdout: standard output.
@@ -219,7 +223,9 @@ TEST_F(FilterTest, OutputUsageErrors) {
         {"a directory", {"--html", "-o", "x.htm", "d"}, "-o werkt met één bestand, niet met een map"},
         {"no name", {"--html", "a.pas", "-o"}, "optie -o verwacht een bestandsnaam"},
         {"empty name", {"--html", "--output=", "a.pas"}, "optie --output verwacht een bestandsnaam"},
-        {"the source itself", {"--html", "-o", "./a.pas", "a.pas"}, "het document zou de bron \"a.pas\" zelf vervangen"},
+        {"the source itself",
+         {"--html", "-o", "./a.pas", "a.pas"},
+         "het document zou de bron \"a.pas\" zelf vervangen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,7 +43,9 @@ void ExpectSame(const Classifier& c, Mode mode, const std::string& s) {
     char window[128];
     const WindowMasks got = c.load[mode](exact.data(), exact.size(), window);
     const WindowMasks want = Reference(mode, s);
-    const auto where = [&] { return std::string(c.name) + " mode " + std::to_string(mode) + ": " + testing::PrintToString(s); };
+    const auto where = [&] {
+        return std::string(c.name) + " mode " + std::to_string(mode) + ": " + testing::PrintToString(s);
+    };
     ASSERT_EQ(got.letter, want.letter) << where();
     ASSERT_EQ(got.trim, want.trim) << where();
     ASSERT_EQ(got.other, want.other) << where();

@@ -1,8 +1,8 @@
 // Converting files on disk: where the document goes, what replaces what, and what a failure leaves.
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

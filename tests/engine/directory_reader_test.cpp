@@ -1,14 +1,14 @@
 // Reading a directory: every entry but "." and "..", each kind as it is and with links followed, and
 // the system's error for a directory that cannot be read.
-#include "directory_reader.h"
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <map>
 
+#include "directory_reader.h"
 #include "test_support.h"
 
 namespace vornikel {
@@ -27,12 +27,14 @@ TEST(DirectoryReader, KindsAndTargets) {
 
     std::map<std::string, std::pair<EntryKind, EntryKind>> seen;
     EXPECT_EQ(ReadDirectory(dir.Path().string(),
-                            [&](const DirectoryEntry& e) { seen[std::string(e.Name())] = {e.Kind(), e.Target()}; }),
+                            [&](const DirectoryEntry& e) {
+                                seen[std::string(e.Name())] = {e.Kind(), e.Target()};
+                            }),
               0);
     using enum EntryKind;
     const std::map<std::string, std::pair<EntryKind, EntryKind>> expected{
-        {"file.pas", {kFile, kFile}},  {"sub", {kDirectory, kDirectory}}, {"to-file", {kLink, kFile}},
-        {"to-sub", {kLink, kDirectory}}, {"dangling", {kLink, kOther}},   {"pipe", {kOther, kOther}}};
+        {"file.pas", {kFile, kFile}},    {"sub", {kDirectory, kDirectory}}, {"to-file", {kLink, kFile}},
+        {"to-sub", {kLink, kDirectory}}, {"dangling", {kLink, kOther}},     {"pipe", {kOther, kOther}}};
     EXPECT_EQ(seen, expected);
 }
 

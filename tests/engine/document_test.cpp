@@ -1,13 +1,18 @@
 // Whole documents: exact small ones, golden files, the text that survives the markup, and encodings.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,29 +34,64 @@ std::string RtfStart() {
     return s;
 }
 
-// What a browser takes from the head: the document type, the character set, how comments and code look,
-// and where the code block starts. The header's and trailer's lines end in CR LF, as the source's do.
-TEST(Document, HtmlHeadDeclaresTypeCharsetAndStyles) {
-    const std::string html = test::ConvertedText("x", false);
-    const std::size_t code = html.find("<pre><code>\r\n\r\nx\r\n\r\n\r\n</code></pre>");
-    ASSERT_NE(code, std::string::npos) << html;
-    const std::string head = html.substr(0, code);
-    EXPECT_TRUE(head.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"
-                                 "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n<html>\r\n<head>\r\n"));
-    for (const char* declared : {
-             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\r\n",
-             "<style type=\"text/css\">\r\nspan.comment{\r\n  color: blue;\r\n  font-style: italic;}\r\n",
-             "code{\r\n  font-family: monospace;\r\n  white-space: pre;}\r\n</style>\r\n",
-             "</HEAD>\r\n<BODY>\r\n\r\n<p>\r\n\r\n",
-         }) {
-        EXPECT_NE(head.find(declared), std::string::npos) << declared;
+// The rules of a style block as a browser reads them: selector -> property -> value, white space
+// around names and values dropped.
+std::map<std::string, std::map<std::string, std::string>> StyleRules(std::string_view css) {
+    const auto trim = [](std::string_view v) {
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+        return std::string(v);
+    };
+    std::map<std::string, std::map<std::string, std::string>> rules;
+    for (std::size_t open; (open = css.find('{')) != std::string_view::npos;) {
+        const std::size_t close = css.find('}', open);
+        if (close == std::string_view::npos) throw std::runtime_error("a rule is not closed");
+        auto& rule = rules[trim(css.substr(0, open))];
+        std::string_view body = css.substr(open + 1, close - open - 1);
+        while (!body.empty()) {
+            const std::string_view declaration = body.substr(0, body.find(';'));
+            body.remove_prefix(std::min(body.size(), declaration.size() + 1));
+            const std::size_t colon = declaration.find(':');
+            if (colon != std::string_view::npos)
+                rule[trim(declaration.substr(0, colon))] = trim(declaration.substr(colon + 1));
+        }
+        css.remove_prefix(close + 1);
     }
-    EXPECT_TRUE(html.ends_with("</code></pre>\r\n</p>\r\n\r\n</body>\r\n</html>\r\n"));
-    std::size_t pairs = 0;
-    for (std::size_t at = html.find("\r\n"); at != std::string::npos; at = html.find("\r\n", at + 2)) ++pairs;
-    EXPECT_EQ(2 * pairs, static_cast<std::size_t>(std::count(html.begin(), html.end(), '\r') +
-                                                   std::count(html.begin(), html.end(), '\n')))
-        << "a CR or LF outside a CR LF pair";
+    return rules;
+}
+
+// What a browser takes from the head: a strict HTML 4.01 document, the character set, how comments and
+// code look, and a code block that holds the source's text. The golden documents hold the bytes.
+TEST(Document, HtmlHeadDeclaresTypeCharsetAndStyles) {
+    for (const auto& [source, charset] : {std::pair{"x", "ISO-8859-1"}, std::pair{"\xc3\xa9", "UTF-8"}}) {
+        const std::string html = test::ConvertedText(source, false);
+        SCOPED_TRACE(html);
+        EXPECT_TRUE(html.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\""));
+        EXPECT_NE(html.find("\"http://www.w3.org/TR/html4/strict.dtd\""), std::string::npos);
+
+        const std::regex meta(R"re(<meta http-equiv="Content-Type" content="text/html; charset=([^"]+)">)re",
+                              std::regex::icase);
+        std::smatch declared;
+        ASSERT_TRUE(std::regex_search(html, declared, meta));
+        EXPECT_EQ(declared[1], charset);
+
+        const std::size_t styleAt = html.find("<style type=\"text/css\">");
+        const std::size_t styleEnd = html.find("</style>");
+        ASSERT_LT(styleAt, styleEnd);
+        auto rules = StyleRules(std::string_view(html).substr(styleAt + 23, styleEnd - styleAt - 23));
+        EXPECT_EQ(rules["span.comment"]["color"], "blue");
+        EXPECT_EQ(rules["span.comment"]["font-style"], "italic");
+        EXPECT_EQ(rules["code"]["font-family"], "monospace");
+        EXPECT_EQ(rules["code"]["white-space"], "pre");
+
+        EXPECT_EQ(test::HtmlBodyText(html), test::SourceLines(source));
+        EXPECT_TRUE(html.ends_with("</html>\r\n"));
+        std::size_t pairs = 0;
+        for (std::size_t at = html.find("\r\n"); at != std::string::npos; at = html.find("\r\n", at + 2)) ++pairs;
+        EXPECT_EQ(2 * pairs, static_cast<std::size_t>(std::count(html.begin(), html.end(), '\r') +
+                                                      std::count(html.begin(), html.end(), '\n')))
+            << "a CR or LF outside a CR LF pair";
+    }
 }
 
 TEST(Document, ExactSmallDocuments) {
@@ -197,7 +237,8 @@ std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
     if (GoldenCaseOf(path).options.highlighting == Highlighting::kPascal) {
         n = "pascal_" + path.parent_path().filename().string() + "_" + n;
     }
-    for (char& c : n) if (c == '.') c = '_';
+    for (char& c : n)
+        if (c == '.') c = '_';
     return n;
 }
 
@@ -206,10 +247,26 @@ INSTANTIATE_TEST_SUITE_P(PascalFiles, Golden, testing::ValuesIn(PascalGoldenInpu
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {
-    static const char* const kPieces[] = {
-        "begin", "end", "end;", "end.", " ", "  ", "\t", "{", "}", "(*", "*)", "(", ")", "*", "//", "/",
-        "'", "x", "If", "<", ">", "&", "&amp;", "\\", ";", ".", "[", "]", "\r\n", "\n", "\r", "\xe9",
-        "\xc3\xa9", "\x80", "0", "procedure", "\x1a", "\xef\xbb\xbf", "\0"};
+    static const char* const kPieces[] = {"begin",    "end",
+                                          "end;",     "end.",
+                                          " ",        "  ",
+                                          "\t",       "{",
+                                          "}",        "(*",
+                                          "*)",       "(",
+                                          ")",        "*",
+                                          "//",       "/",
+                                          "'",        "x",
+                                          "If",       "<",
+                                          ">",        "&",
+                                          "&amp;",    "\\",
+                                          ";",        ".",
+                                          "[",        "]",
+                                          "\r\n",     "\n",
+                                          "\r",       "\xe9",
+                                          "\xc3\xa9", "\x80",
+                                          "0",        "procedure",
+                                          "\x1a",     "\xef\xbb\xbf",
+                                          "\0"};
     std::vector<std::string> inputs;
     std::mt19937 rng(1234);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 80);

@@ -130,8 +130,8 @@ TEST(LineNumberWidth, FollowsTheLastNumber) {
         const char* first;
         const char* last;
     };
-    for (const Case c : {Case{9, "1 ", "9 "}, Case{10, " 1 ", "10 "}, Case{99, " 1 ", "99 "},
-                         Case{100, "  1 ", "100 "}}) {
+    for (const Case c :
+         {Case{9, "1 ", "9 "}, Case{10, " 1 ", "10 "}, Case{99, " 1 ", "99 "}, Case{100, "  1 ", "100 "}}) {
         SCOPED_TRACE(c.lines);
         std::string source;
         for (std::size_t i = 0; i < c.lines; ++i) source += "begin\r\n";

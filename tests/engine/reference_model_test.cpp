@@ -9,8 +9,8 @@
 
 #include "line_highlighter.h"
 #include "parser_engine.h"
-#include "test_support.h"
 #include "reserved_words.h"
+#include "test_support.h"
 
 namespace vornikel {
 namespace {
@@ -41,7 +41,10 @@ public:
                 word.clear();
             }
             if (!rtf) {
-                word += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, static_cast<char>(c));
+                word += c == '<'   ? "&lt;"
+                        : c == '>' ? "&gt;"
+                        : c == '&' ? "&amp;"
+                                   : std::string(1, static_cast<char>(c));
             } else if (utf8 && c >= 0x80) {
                 word += Utf8Escape(s, i);
             } else {
@@ -108,7 +111,6 @@ private:
     }
 };
 
-
 // Runs with the wide vectors where the processor has them, and with the baseline code.
 class ReferenceModel : public testing::TestWithParam<bool> {
 protected:
@@ -121,10 +123,13 @@ protected:
 };
 
 TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
+    // A table laid out for reading.
+    // clang-format off
     static const char* const kPieces[] = {
         "begin", "END", "end;", "end.", "x.", "of;", " ", "  ", "\t", "{", "}", "(*", "*)", "(", ")", "*",
         "//", "/", "'", "x", "If", "<", ">", "&", "\\", ";", ".", "[", "]", ",", ":=", "\xe9", "\xc3\xa9",
         "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "\xbf", "\xe0", "\xed", "\xf4\x90", "1", "procedure", "\x1a", "do", "nil", "\xc3"};
+    // clang-format on
     std::mt19937 rng(42);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 100);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
@@ -148,8 +153,9 @@ TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
 // escapes and characters beyond U+FFFF. The output must stay within the room the highlighter makes
 // (the sanitizer run checks every store) and still match the model.
 TEST_P(ReferenceModel, DenseMarkupMatches) {
-    static const char* const kPieces[] = {"do{", "}", "{}", "do;", "do ", "(*)", "(*", "*)", "of.", "//",
-                                          "\xf0\x9f\x98\x80", "'", "<", "&", "\\", "\xff", "if"};
+    static const char* const kPieces[] = {
+        "do{", "}", "{}", "do;", "do ",  "(*)", "(*", "*)", "of.", "//", "\xf0\x9f\x98\x80",
+        "'",   "<", "&",  "\\",  "\xff", "if"};
     std::mt19937 rng(4);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 300);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}}) {

@@ -11,6 +11,8 @@ namespace {
 
 // The reserved words, written out here apart from the engine's table, so that a misspelt, missing or
 // extra entry shows.
+// A table laid out for reading.
+// clang-format off
 const std::vector<std::string> kReservedWords = {
     "and", "array", "as", "asm", "assembler", "automated", "begin", "case", "cdecl", "class", "const",
     "constructor", "default", "destructor", "dispinterface", "div", "do", "downto", "dynamic", "else", "end",
@@ -20,6 +22,7 @@ const std::vector<std::string> kReservedWords = {
     "private", "procedure", "program", "property", "protected", "public", "published", "raise", "record",
     "repeat", "resourcestring", "set", "shl", "shr", "stdcall", "string", "stringresource", "then",
     "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "virtual", "while", "with", "xor"};
+// clang-format on
 
 TEST(ReservedWords, TableHoldsTheWordsInOrder) {
     TParserEngine e;
@@ -48,8 +51,8 @@ TEST(ReservedWords, EveryWordComesOutBold) {
 
 TEST(ReservedWords, TrimWord) {
     const std::pair<const char*, const char*> cases[] = {
-        {"END;", "END"}, {"end.", "end"}, {"  begin", "begin"}, {";", ""}, {".", ""}, {" ", ""},
-        {"x;;", "x"},    {"a.b", "a.b"},  {"begin\t", "begin\t"}, {"if(", "if("}, {"", ""}, {"  ", ""},
+        {"END;", "END"}, {"end.", "end"}, {"  begin", "begin"},   {";", ""},      {".", ""}, {" ", ""},
+        {"x;;", "x"},    {"a.b", "a.b"},  {"begin\t", "begin\t"}, {"if(", "if("}, {"", ""},  {"  ", ""},
         {" x ", "x"},    {"..", ""},
     };
     for (const auto& [in, out] : cases) {
@@ -63,11 +66,27 @@ TEST(ReservedWords, TrimWord) {
 TEST(ReservedWords, IsGereserveerd) {
     TParserEngine e({.format = OutputFormat::kHtml});
     const std::pair<const char*, bool> cases[] = {
-        {"END;", true},   {"end.", true},     {"  begin", true}, {"Begin", true},     {"BEGIN", true},
-        {"bEgIn", true},  {"begin\t", false}, {"if(", false},    {";", false},        {" ", false},
-        {"", false},      {"abstract", false}, {"overload", false}, {"read", false},  {"b\xc9gin", false},
-        {"initialization", true}, {"stringresource", true}, {"beginx", false}, {"begi", false},
-        {"dispinterface", true}, {"resourcestring;", true},
+        {"END;", true},
+        {"end.", true},
+        {"  begin", true},
+        {"Begin", true},
+        {"BEGIN", true},
+        {"bEgIn", true},
+        {"begin\t", false},
+        {"if(", false},
+        {";", false},
+        {" ", false},
+        {"", false},
+        {"abstract", false},
+        {"overload", false},
+        {"read", false},
+        {"b\xc9gin", false},
+        {"initialization", true},
+        {"stringresource", true},
+        {"beginx", false},
+        {"begi", false},
+        {"dispinterface", true},
+        {"resourcestring;", true},
     };
     for (const auto& [word, reserved] : cases) EXPECT_EQ(e.IsGereserveerd(word), reserved) << "'" << word << "'";
     std::string caller = "end;";

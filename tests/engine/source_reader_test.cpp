@@ -1,9 +1,10 @@
 // Reading rules: line ends, byte 26, a last line without an end, and lines longer than a read buffer,
 // from memory, from files (which go through the buffered path) and from streams (standard input), with
 // the line count known before the first line.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -48,7 +49,10 @@ const ReadCase kReadCases[] = {
     {"EndMarkAfterLineEnd", "a\r\n\x1a", {"a"}},
     {"EndMarkAlone", "\x1a", {}},
     {"NulIsText", std::string("a\0b", 3), {std::string("a\0b", 3)}},
-    {"BomSkipped", "\xef\xbb\xbf" "a\r\n", {"a"}},
+    {"BomSkipped",
+     "\xef\xbb\xbf"
+     "a\r\n",
+     {"a"}},
 };
 
 class ReadingRules : public testing::TestWithParam<ReadCase> {};

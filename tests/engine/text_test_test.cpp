@@ -1,10 +1,10 @@
 // The quick text test on real files, including the kinds of file that are no source at all.
-#include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -21,17 +21,9 @@ TEST(TextTest, Contents) {
     std::string early7(300, 'a');
     early7[100] = 7;
     const std::pair<std::string, bool> cases[] = {
-        {"", false},
-        {"\x1a", true},
-        {"\xef\xbb\xbfunit A;", true},
-        {"\tbegin\r\n", true},
-        {late7, true},
-        {early7, false},
-        {std::string("a\0\0b", 4), true},
-        {"a\x1b", false},
-        {"a\x1f", false},
-        {"a\x0c", false},
-        {"\x7f\xff\x80", true},
+        {"", false},      {"\x1a", true},   {"\xef\xbb\xbfunit A;", true},    {"\tbegin\r\n", true},
+        {late7, true},    {early7, false},  {std::string("a\0\0b", 4), true}, {"a\x1b", false},
+        {"a\x1f", false}, {"a\x0c", false}, {"\x7f\xff\x80", true},
     };
     test::TempDir dir;
     int n = 0;

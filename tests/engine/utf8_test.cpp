@@ -1,7 +1,5 @@
 // The UTF-8 rule shared by the reader's encoding test and the RTF writer: the edges of each lead
 // byte's range, where a rule written from memory goes wrong.
-#include "utf8.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "parser_engine.h"
 #include "source_reader.h"
+#include "utf8.h"
 
 namespace vornikel {
 namespace {
@@ -22,21 +21,21 @@ TEST(Utf8, SequenceEdges) {
     const Case cases[] = {
         {"A", 0, 0},
         {"\xC2\x80", 2, 0x80},
-        {"\xC1\xBF", 0, 0},                // overlong two-byte form
+        {"\xC1\xBF", 0, 0},  // overlong two-byte form
         {"\xDF\xBF", 2, 0x7FF},
         {"\xE0\xA0\x80", 3, 0x800},
-        {"\xE0\x9F\xBF", 0, 0},            // overlong three-byte form
+        {"\xE0\x9F\xBF", 0, 0},  // overlong three-byte form
         {"\xED\x9F\xBF", 3, 0xD7FF},
-        {"\xED\xA0\x80", 0, 0},            // a surrogate
+        {"\xED\xA0\x80", 0, 0},  // a surrogate
         {"\xEF\xBF\xBF", 3, 0xFFFF},
         {"\xF0\x90\x80\x80", 4, 0x10000},
-        {"\xF0\x8F\xBF\xBF", 0, 0},        // overlong four-byte form
+        {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong four-byte form
         {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
-        {"\xF4\x90\x80\x80", 0, 0},        // past U+10FFFF
+        {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
         {"\xF5\x80\x80\x80", 0, 0},
-        {"\x80", 0, 0},                    // a continuation byte alone
-        {"\xE2\x82", 0, 0},                // cut short by the end
-        {"\xE2\x28\xAC", 0, 0},            // a later byte no continuation byte
+        {"\x80", 0, 0},          // a continuation byte alone
+        {"\xE2\x82", 0, 0},      // cut short by the end
+        {"\xE2\x28\xAC", 0, 0},  // a later byte no continuation byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));

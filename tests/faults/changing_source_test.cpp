@@ -1,9 +1,10 @@
 // A source that grows or shrinks while it is being converted, by the engine and by the CLI: no crash
 // and a complete, well-formed document whose text is the file as it was up to some point, read whole
 // lines at a time (only the last line may be cut where the file then ended).
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>

@@ -2,10 +2,11 @@
 // conversion, a directory where a source was expected, a link in the document's place, a full disk.
 // In every case the message names the file and the reason, no partial or temporary document remains,
 // and an older document of the same name is left as it was.
-#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,8 +60,18 @@ TEST_F(DiskFaults, SourceGoneOrChangedAfterTheTextTest) {
         int error;
     } cases[] = {
         {"removed", [](const std::string& p) { fs::remove(p); }, ENOENT},
-        {"replaced by a FIFO", [](const std::string& p) { fs::remove(p); ::mkfifo(p.c_str(), 0644); }, EINVAL},
-        {"replaced by a directory", [](const std::string& p) { fs::remove(p); fs::create_directory(p); }, EISDIR},
+        {"replaced by a FIFO",
+         [](const std::string& p) {
+             fs::remove(p);
+             ::mkfifo(p.c_str(), 0644);
+         },
+         EINVAL},
+        {"replaced by a directory",
+         [](const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         EISDIR},
     };
     ::alarm(60);  // a FIFO that blocked would hang here
     for (const auto& c : cases) {

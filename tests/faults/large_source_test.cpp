@@ -2,9 +2,10 @@
 // be a small multiple of the longest line (so tiny for short lines), and the document must be exact.
 // The expected document is built piece by piece: the source repeats a unit whose highlighting does not
 // depend on what stands before it, which the test checks first.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,7 +122,8 @@ TEST_P(LargeSource, MemoryFollowsTheLongestLine) {
     const std::string src = dir.File("huge.pas");
     const std::size_t count = kSize / c.unit.size();
     WriteRepeated(src, c.unit, count, "");
-    const CliResult r = RunCli(dir.Path(), {c.rtf ? "--rtf" : "--html", "huge.pas"}, {.limit = std::chrono::seconds(300)});
+    const CliResult r =
+        RunCli(dir.Path(), {c.rtf ? "--rtf" : "--html", "huge.pas"}, {.limit = std::chrono::seconds(300)});
     ASSERT_FALSE(r.timedOut);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(FileIs(src + (c.rtf ? ".rtf" : ".htm"), start, body, count, lineEnd + stop + "\r\n"));
@@ -137,11 +139,10 @@ TEST_P(LargeSource, MemoryFollowsTheLongestLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, LargeSource,
-    testing::Values(Case{"SingleLineHtml", false, "begin x:=a<b; { c } ", true},
-                    Case{"ShortLinesRtf", true, "  if a then WriteLn('{x}'); // c\r\n", false}),
-    [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, LargeSource,
+                         testing::Values(Case{"SingleLineHtml", false, "begin x:=a<b; { c } ", true},
+                                         Case{"ShortLinesRtf", true, "  if a then WriteLn('{x}'); // c\r\n", false}),
+                         [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace vornikel::faults

@@ -1,9 +1,10 @@
 // A 256 MiB source of short lines on standard input, through a pipe: it is copied to a temporary file
 // rather than held, so the converter's peak memory stays within a few MiB of what the same bytes take as
 // a file, the document is the file's byte for byte, and the temporary directory is empty afterwards.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -65,7 +66,8 @@ TEST(LargeStream, MemoryAsForTheFile) {
     ASSERT_EQ(file.exitCode, 0) << file.err;
 
     CliProcess stream(dir.Path(), {"--rtf", "-n", "-o", "stream.rtf", "-"},
-                      {.limit = std::chrono::seconds(300), .input = test::Stdin::Pipe(),
+                      {.limit = std::chrono::seconds(300),
+                       .input = test::Stdin::Pipe(),
                        .environment = {"TMPDIR=" + tmp.Path().string()}});
     for (std::size_t i = 0; i < blocks; ++i) ASSERT_TRUE(stream.WriteStdin(block));
     stream.CloseStdin();

@@ -2,8 +2,9 @@
 // UTF-8, glob characters, a leading dash (after "--"), a lone dash (given as "./-", since "-" is standard
 // input). Each is converted under its own name, given on the command line or found in a directory;
 // messages quote the name byte for byte.
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,9 +21,18 @@ namespace {
 constexpr std::string_view kUnit = "program P;\r\nbegin WriteLn('hi') end.\r\n";
 
 const std::vector<std::string> kNames = {
-    "with space.pas",  "  leading and trailing  .pas", "it's.pas",  "say \"hi\".pas", "new\nline.pas",
-    "tab\there.pas",   "latin1 \xe9\xff.pas",          "-dash.pas", "--rtf.pas",      "[a]*?.pas",
-    "back\\slash.pas", "-",
+    "with space.pas",
+    "  leading and trailing  .pas",
+    "it's.pas",
+    "say \"hi\".pas",
+    "new\nline.pas",
+    "tab\there.pas",
+    "latin1 \xe9\xff.pas",
+    "-dash.pas",
+    "--rtf.pas",
+    "[a]*?.pas",
+    "back\\slash.pas",
+    "-",
 };
 
 // How the name is given on the command line: "-" alone would be standard input.
@@ -83,8 +93,8 @@ TEST(OddNames, DocumentNameTooLong) {
     test::WriteFile(dir.File(name), kUnit);
     const CliResult r = RunCli(dir.Path(), {"--html", name});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"" + name + "\"\nkan niet worden omgezet naar \"" + name + ".htm\": " +
-                         std::strerror(ENAMETOOLONG) + "\n");
+    EXPECT_EQ(r.err, "\"" + name + "\"\nkan niet worden omgezet naar \"" + name +
+                         ".htm\": " + std::strerror(ENAMETOOLONG) + "\n");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{name});
 }
 

@@ -1,10 +1,11 @@
 // Pipes, sockets and devices given as sources: they must never block a run (a FIFO without a writer
 // blocks a plain open, a device never ends) and are reported as not text, with no document written.
-#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -71,8 +72,8 @@ TEST_F(SpecialFiles, EngineNeitherBlocksNorWrites) {
 }
 
 TEST_F(SpecialFiles, CliReportsThemAsNotTextAndConvertsTheRest) {
-    const CliResult named = RunCli(dir.Path(), {"--html", "pipe.pas", "sock.pas", "zero.pas", "good.pas",
-                                                   "null.pas"}, {.limit = std::chrono::seconds(30)});
+    const CliResult named = RunCli(dir.Path(), {"--html", "pipe.pas", "sock.pas", "zero.pas", "good.pas", "null.pas"},
+                                   {.limit = std::chrono::seconds(30)});
     ASSERT_FALSE(named.timedOut) << "blocked";
     EXPECT_EQ(named.exitCode, 1);
     EXPECT_EQ(named.err, NotText("pipe.pas") + NotText("sock.pas") + NotText("zero.pas") + NotText("null.pas"));

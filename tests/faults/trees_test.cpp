@@ -1,9 +1,10 @@
 // Whole trees: directories the user may not read under -r, a directory of 100,000 files converted with
 // bounded memory, and a parallel run over more files than the window of outcomes waiting to be reported.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,15 +28,15 @@ TEST(Trees, UnreadableDirectoriesUnderRecursion) {
     if (!CanTestPermissions()) GTEST_SKIP() << "needs setpriv or an unprivileged user";
     test::TempDir dir;
     const fs::path t = dir.Path() / "t";
-    for (const char* f : {"t/a/one.pas", "t/b/hidden.pas", "t/c/listed.pas", "t/c/sub/deep.pas",
-                          "t/d/below.pas", "t/e/z.pas"}) {
+    for (const char* f :
+         {"t/a/one.pas", "t/b/hidden.pas", "t/c/listed.pas", "t/c/sub/deep.pas", "t/d/below.pas", "t/e/z.pas"}) {
         fs::create_directories((dir.Path() / f).parent_path());
         test::WriteFile((dir.Path() / f).string(), kUnit);
     }
     GiveToNobody(dir.Path());
-    fs::permissions(t / "b", fs::perms::none);                                  // not listed, not entered
-    fs::permissions(t / "c", fs::perms::owner_read);                            // listed, not entered
-    fs::permissions(t / "d", fs::perms::owner_write | fs::perms::owner_exec);   // entered, not listed
+    fs::permissions(t / "b", fs::perms::none);                                 // not listed, not entered
+    fs::permissions(t / "c", fs::perms::owner_read);                           // listed, not entered
+    fs::permissions(t / "d", fs::perms::owner_write | fs::perms::owner_exec);  // entered, not listed
 
     const CliResult r = RunCli(dir.Path(), {"--html", "-r", "t"}, {.asNobody = true});
     const std::string denied = std::strerror(EACCES);
@@ -135,7 +136,8 @@ TEST(Trees, ParallelRunMatchesSerialRunAcrossTheReportWindow) {
     for (const auto& name : Names(one.Path() / "t")) {
         if (!name.ends_with(".rtf") || fs::is_directory(one.Path() / "t" / name)) continue;
         ++documents;
-        ASSERT_EQ(test::ReadFile((eight.Path() / "t" / name).string()), test::ReadFile((one.Path() / "t" / name).string()))
+        ASSERT_EQ(test::ReadFile((eight.Path() / "t" / name).string()),
+                  test::ReadFile((one.Path() / "t" / name).string()))
             << name;
     }
     // 3 binary (i % 997 == 5: 5, 1002, 1999) and 3 unwritable (i % 1009 == 7: 7, 1016, 2025).

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rtf_reader.h"
 #include "document_check.h"
+#include "rtf_reader.h"
 
 namespace vornikel::rtf {
 namespace {
@@ -64,7 +64,9 @@ TEST(RtfReaderText, ControlWordsAndSymbols) {
         {"raw_line_ends_ignored", "a\r\nb\rc\nd", "abcd"},
         {"unknown_words_skipped", "\\foo\\bar12 x\\pard\\ql y", "xy"},
         {"typographic_words", "\\lquote a\\rquote \\endash\\emdash\\bullet", "\u2018a\u2019\u2013\u2014\u2022"},
-        {"control_bytes_dropped_tab_kept", "a\x01\x7f\0b\tc"sv, "a\x7f" "b\tc"},
+        {"control_bytes_dropped_tab_kept", "a\x01\x7f\0b\tc"sv,
+         "a\x7f"
+         "b\tc"},
         {"binary_data_not_text", "a\\bin3 x}yb", "ab"},
     };
     for (const auto& c : cases) CheckText(c);
@@ -133,25 +135,28 @@ TEST(RtfReaderStyle, CharacterFormatting) {
         {"bold_toggles", "a\\b b\\b0 c\\b1 d\\b2 e", {"a|", "b|b", "c|", "de|b"}},
         {"italic_toggles", "\\i a\\i0 b", {"a|i", "b|"}},
         {"group_restores", "a{\\b\\i b{\\b0 c}d}e", {"a|", "b|b i", "c|i", "d|b i", "e|"}},
-        {"plain_resets", "{\\colortbl;\\red255\\green0\\blue0;}\\b\\i\\cf1\\fs30 x\\plain y",
+        {"plain_resets",
+         "{\\colortbl;\\red255\\green0\\blue0;}\\b\\i\\cf1\\fs30 x\\plain y",
          {"x|b i #ff0000 fs30", "y|"}},
         {"colour_table",
          "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\cf1 r\\cf2 b\\cf0 a\\cf9 z\\cf-1 n",
          {"r|#ff0000", "b|#0000ff", "azn|"}},
-        {"colour_components_clamped_and_partial", "{\\colortbl;\\red999\\blue-4;\\green16;}\\cf1 a\\cf2 b",
+        {"colour_components_clamped_and_partial",
+         "{\\colortbl;\\red999\\blue-4;\\green16;}\\cf1 a\\cf2 b",
          {"a|#ff0000", "b|#001000"}},
         {"font_table",
          "{\\fonttbl{\\f0\\fmodern Courier New;}{\\f1\\fswiss\\fcharset0 Arial;}}\\f1 a\\f0 b\\f7 c",
          {"a|'Arial'", "b|'Courier New'", "c|"}},
         {"font_table_without_groups", "{\\fonttbl\\f0 Times;\\f1 Symbol;}\\f1 x", {"x|'Symbol'"}},
-        {"font_name_hex_and_panose", "{\\fonttbl{\\f0{\\*\\panose 0203}Caf\\'e9 Sans ;}}\\f0 x",
+        {"font_name_hex_and_panose",
+         "{\\fonttbl{\\f0{\\*\\panose 0203}Caf\\'e9 Sans ;}}\\f0 x",
          {"x|'Caf\u00E9 Sans'"}},
         {"font_name_without_semicolon", "{\\fonttbl{\\f3 Mono}}\\f3 x", {"x|'Mono'"}},
-        {"default_font", "{\\rtf1\\deff1{\\fonttbl{\\f0 A;}{\\f1 B;}}x\\f0 y\\plain z}",
-         {"x|'B'", "y|'A'", "z|'B'"}},
+        {"default_font", "{\\rtf1\\deff1{\\fonttbl{\\f0 A;}{\\f1 B;}}x\\f0 y\\plain z}", {"x|'B'", "y|'A'", "z|'B'"}},
         {"font_size", "\\fs18 a\\fs0 b\\fs99999 c", {"a|fs18", "b|", "c|fs3276"}},
         {"equal_styles_merged", "\\b a\\b0\\b b\\plain\\b c{d}", {"abcd|b"}},
-        {"engine_document", engineDoc,
+        {"engine_document",
+         engineDoc,
          {"begin|b 'Courier New' fs18", " x |'Courier New' fs18", "{c}|i #0000ff 'Courier New' fs18",
           " \n\n|'Courier New' fs18"}},
     };
@@ -194,8 +199,9 @@ TEST(RtfReaderMalformed, ReadsWhatItCan) {
 
 TEST(RtfReaderMalformed, EveryByteValueEverywhere) {
     // Each byte value after each kind of lead-in, so cut-off words, symbols and escapes meet all bytes.
-    const std::string_view leadIns[] = {"", "\\", "\\'", "\\'4", "\\u", "\\u-", "\\b", "\\fs1", "\\bin1 ",
-                                        "{\\*", "{\\fonttbl ", "{\\colortbl ", "\\u55357 ", "\\uc5\\u65 "};
+    const std::string_view leadIns[] = {"",          "\\",         "\\'",     "\\'4", "\\u",         "\\u-",
+                                        "\\b",       "\\fs1",      "\\bin1 ", "{\\*", "{\\fonttbl ", "{\\colortbl ",
+                                        "\\u55357 ", "\\uc5\\u65 "};
     for (const auto lead : leadIns) {
         for (int b = 0; b < 256; ++b) {
             std::string doc(lead);

@@ -112,9 +112,11 @@ TEST_F(RtfRoundTrip, Snippets) {
         {"no_lines", "", "\n"},
         {"utf8_source", "// caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nx := 'na\xC3\xAFve';",
          "<c>// caf\u00E9 \u20AC \U0001F600</c> \nx := 'na\u00EFve'; \n\n"},
-        {"utf8_byte_order_mark", "\xEF\xBB\xBF" "begin { \xC3\xA9 }", "<b>begin </b><c>{ \u00E9 }</c> \n\n"},
-        {"cp1252_source", Cp1252Source(),
-         "<c>{" + kCp1252C1 + Latin1UpperHalfAsUtf8() + "}</c> x := '\u20AC'; \n\n"},
+        {"utf8_byte_order_mark",
+         "\xEF\xBB\xBF"
+         "begin { \xC3\xA9 }",
+         "<b>begin </b><c>{ \u00E9 }</c> \n\n"},
+        {"cp1252_source", Cp1252Source(), "<c>{" + kCp1252C1 + Latin1UpperHalfAsUtf8() + "}</c> x := '\u20AC'; \n\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

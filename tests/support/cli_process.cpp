@@ -1,7 +1,6 @@
 #include "cli_process.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pthread.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <grp.h>
 #include <stdexcept>
 
 namespace vornikel::test {
@@ -63,8 +63,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     if (!ok && errno == EPIPE) {
         const timespec now{};
-        while (sigtimedwait(&pipeOnly, nullptr, &now) == SIGPIPE) {
-        }
+        while (sigtimedwait(&pipeOnly, nullptr, &now) == SIGPIPE) {}
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return ok;
@@ -79,8 +78,8 @@ CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args
     if (options_.input.kind == Stdin::Kind::kFile) childIn = OpenOrThrow(options_.input.file, O_RDONLY);
     std::vector<std::string> argv;
     if (options_.asNobody && ::geteuid() == 0) {
-        argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobodyUid),
-                "--regid=" + std::to_string(kNobodyGid), "--clear-groups", "--"};
+        argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobodyUid), "--regid=" + std::to_string(kNobodyGid),
+                "--clear-groups", "--"};
     }
     argv.push_back(VORNIKEL_BINARY_DIR "/vornikel-cli");
     argv.insert(argv.end(), args.begin(), args.end());
@@ -256,8 +255,7 @@ int RunAsNobody(const std::function<int()>& body) {
         int code = 124;
         try {
             code = body();
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(code);
     }
     int status = 0;

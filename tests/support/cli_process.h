@@ -46,8 +46,8 @@ struct Stdin {
 };
 
 struct CliOptions {
-    bool asNobody = false;    // drop root privileges (when root), so file permissions apply
-    bool onTerminal = false;  // standard output and error on a pseudo-terminal; they arrive mixed, in `err`
+    bool asNobody = false;            // drop root privileges (when root), so file permissions apply
+    bool onTerminal = false;          // standard output and error on a pseudo-terminal; they arrive mixed, in `err`
     std::chrono::seconds limit{120};  // killed when it runs longer: a hang
     Stdin input = {};
     std::vector<std::string> environment = {};  // more variables for the child, as NAME=value

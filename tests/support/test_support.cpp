@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdlib.h>
 #include <sstream>
 #include <stdexcept>
+#include <stdlib.h>
 
 #include "markup.h"
 #include "parser_engine.h"

@@ -1,7 +1,7 @@
 // A file-type filter's mask, as the window's filter list and the command line's --mask both take it:
 // patterns separated by ";" ("*.pas;*.dpr"), "*" and "?" as wildcards, letters compared without regard
 // to case (Pascal sources from DOS and Windows often carry upper-case extensions such as .PAS), and
-// "*.*" meaning every file, names without a dot included, as it did where the filters come from.
+// "*.*" meaning every file, names without a dot included, as users of DOS and Windows filters expect.
 #pragma once
 
 #include <string>

@@ -55,13 +55,14 @@ public:
     bool InBraceComment = false;
     bool InStarComment = false;
 
-    // The engine's given interface, kept for callers of the classic operations one at a time: the
-    // table, the reserved-word test, the markup fragments and the delimiter test. Conversions go through
-    // the fused highlighter and never call them; the tests do.
+    // Fills PascalLijst and the index the highlighter looks words up in.
     void MaakPascalLijst();
-    bool IsGereserveerd(const std::string& word) const;
 
-    // Markup fragments of the current format, through the caller's string.
+    // The engine's given interface, kept for callers of the classic operations one at a time: the
+    // reserved-word test, the markup fragments of the current format (through the caller's string) and
+    // the delimiter test. Conversions go through the fused highlighter and never call them; the tests
+    // hold them to the documents.
+    bool IsGereserveerd(const std::string& word) const;
     void TextStart(std::string& s) const;
     void TextStop(std::string& s) const;
     void BoldOn(std::string& s) const;
