@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <string_view>
+
 namespace vornikel::app {
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
     QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vornikel"), QStringLiteral("vornikel")
 
 constexpr char kLineNumbers[] = "documents/lineNumbers";
+constexpr char kPascal[] = "documents/pascal";
+constexpr char kDialect[] = "documents/dialect";
 
 }  // namespace
 
@@ -18,12 +22,26 @@ KeptChoices LoadKeptChoices() {
     const QSettings settings(VORNIKEL_SETTINGS);
     KeptChoices choices;
     choices.documents.lineNumbers = settings.value(kLineNumbers, false).toBool();
+    if (settings.value(kPascal, false).toBool()) choices.documents.highlighting = Highlighting::kPascal;
+    // A dialect by the compiler's name for it; anything else (an edited file) keeps the default.
+    const QByteArray dialect = settings.value(kDialect).toString().toLatin1();
+    for (const auto& [value, name] : kPascalDialects) {
+        if (std::string_view(dialect.constData(), static_cast<std::size_t>(dialect.size())) == name) {
+            choices.documents.dialect = value;
+        }
+    }
     return choices;
 }
 
 void SaveKeptChoices(const KeptChoices& choices) {
     QSettings settings(VORNIKEL_SETTINGS);
     settings.setValue(kLineNumbers, choices.documents.lineNumbers);
+    settings.setValue(kPascal, choices.documents.highlighting == Highlighting::kPascal);
+    for (const auto& [value, name] : kPascalDialects) {
+        if (value == choices.documents.dialect) {
+            settings.setValue(kDialect, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        }
+    }
 }
 
 }  // namespace vornikel::app

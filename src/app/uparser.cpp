@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -172,6 +173,12 @@ QColor LegibleRed(const QColor& background) {
     return QColor::fromHsl(0, 255, 230);
 }
 
+// The Pascal dialects as the Opties menu shows them.
+constexpr std::pair<PascalDialect, const char*> kDialectCaptions[] = {{PascalDialect::kDelphi, "&Delphi"},
+                                                                      {PascalDialect::kObjFpc, "&ObjFPC"},
+                                                                      {PascalDialect::kFpc, "&FPC"},
+                                                                      {PascalDialect::kTp, "&Turbo Pascal"}};
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new PushButton(caption, parent);
     button->setObjectName(name);
@@ -230,6 +237,33 @@ void TForm1::CreateMenus() {
         LineNumbers = on;
         KeepChoices();
     });
+    pascalAction_ = optionsMenu_->addAction(QStringLiteral("&Pascal-syntaxis"));
+    pascalAction_->setObjectName(QStringLiteral("PascalAction"));
+    pascalAction_->setCheckable(true);
+    connect(pascalAction_, &QAction::toggled, this, [this](bool on) {
+        DocumentOptions options = Options();
+        options.highlighting = on ? Highlighting::kPascal : Highlighting::kClassic;
+        SetOptions(options);
+        dialectMenu_->setEnabled(on);
+        KeepChoices();
+    });
+    // The dialect the reading starts in, as the compiler's mode option sets it.
+    dialectMenu_ = optionsMenu_->addMenu(QStringLiteral("&Dialect"));
+    dialectMenu_->setObjectName(QStringLiteral("DialectMenu"));
+    auto* dialects = new QActionGroup(dialectMenu_);
+    for (const auto& [dialect, caption] : kDialectCaptions) {
+        QAction* action = dialectMenu_->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QStringLiteral("Dialect%1").arg(static_cast<int>(dialect)));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(dialect));
+        dialects->addAction(action);
+        connect(action, &QAction::triggered, this, [this, d = dialect] {
+            DocumentOptions options = Options();
+            options.dialect = d;
+            SetOptions(options);
+            KeepChoices();
+        });
+    }
     optionsMenu_->addSeparator();
     QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
     defaults->setObjectName(QStringLiteral("DefaultsAction"));
@@ -237,9 +271,17 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
-    LineNumbers = choices.documents.lineNumbers;
-    const QSignalBlocker quiet(lineNumbersAction_);
-    lineNumbersAction_->setChecked(choices.documents.lineNumbers);
+    DocumentOptions options = choices.documents;
+    options.format = Options().format;  // the buttons' to choose
+    SetOptions(options);
+    const QSignalBlocker quietNumbers(lineNumbersAction_);
+    lineNumbersAction_->setChecked(options.lineNumbers);
+    const QSignalBlocker quietPascal(pascalAction_);
+    pascalAction_->setChecked(options.highlighting == Highlighting::kPascal);
+    dialectMenu_->setEnabled(pascalAction_->isChecked());
+    for (QAction* action : dialectMenu_->actions()) {
+        action->setChecked(action->data().toInt() == static_cast<int>(options.dialect));
+    }
     if (keep) KeepChoices();
 }
 

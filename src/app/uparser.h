@@ -121,6 +121,8 @@ private:
     QMenuBar* menuBar_;
     QMenu* optionsMenu_;
     QAction* lineNumbersAction_;
+    QAction* pascalAction_;
+    QMenu* dialectMenu_;
     QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;

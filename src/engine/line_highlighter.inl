@@ -187,7 +187,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
             } else if constexpr (rtf) {
                 if (c == '\\') {
                     put(EscapeOf<mode>(c));
-                } else {  // from 0x80 up, in RTF of a UTF-8 source
+                } else {                         // from 0x80 up, in RTF of a UTF-8 source
                     p += PutUtf8AsRtf(s, j, p);  // moves j to the character's last byte
                 }
             } else {

@@ -54,16 +54,16 @@ constexpr std::string_view kRtfStartPascal = VORNIKEL_RTF_START(
     "\r\n"
 
 #define VORNIKEL_HTML_PASCAL_STYLES \
-    "span.directive{\r\n"          \
+    "span.directive{\r\n"           \
     "  color: #008000;}\r\n"        \
     "\r\n"                          \
-    "span.string{\r\n"             \
+    "span.string{\r\n"              \
     "  color: #a31515;}\r\n"        \
     "\r\n"                          \
-    "span.number{\r\n"             \
+    "span.number{\r\n"              \
     "  color: #800080;}\r\n"        \
     "\r\n"                          \
-    "span.asm{\r\n"                \
+    "span.asm{\r\n"                 \
     "  color: #804000;}\r\n"        \
     "\r\n"
 
@@ -109,17 +109,32 @@ constexpr Fragments kHtmlUtf8Numbered{kHtmlStartUtf8Numbered, kHtmlStop,    kHtm
 
 // The Pascal mode's documents: the classic fragments with a start that knows the further styles. The
 // run writer (run_writer.h) brings the markup of each kind.
-constexpr Fragments kRtfPascal{kRtfStartPascal, kRtfStop, kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff, kRtfNewLine, {}, {}};
-constexpr Fragments kRtfPascalNumbered{kRtfStartPascal, kRtfStop, kRtfBoldOn, kRtfBoldOff, kRtfCommOn, kRtfCommOff,
-                                       kRtfNewLine, kRtfNumberOn, kRtfPlain};
-constexpr Fragments kHtmlLatin1Pascal{kHtmlStartLatin1Pascal, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn,
-                                      kHtmlCommOff, kHtmlNewLine, {}, {}};
-constexpr Fragments kHtmlUtf8Pascal{kHtmlStartUtf8Pascal, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff,
-                                    kHtmlNewLine, {}, {}};
-constexpr Fragments kHtmlLatin1PascalNumbered{kHtmlStartLatin1PascalNumbered, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff,
-                                              kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, kHtmlNumberOn, "</span>"};
-constexpr Fragments kHtmlUtf8PascalNumbered{kHtmlStartUtf8PascalNumbered, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff,
-                                            kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, kHtmlNumberOn, "</span>"};
+constexpr Fragments kRtfPascal{kRtfStartPascal, kRtfStop,    kRtfBoldOn, kRtfBoldOff, kRtfCommOn,
+                               kRtfCommOff,     kRtfNewLine, {},         {}};
+constexpr Fragments kRtfPascalNumbered{kRtfStartPascal, kRtfStop,    kRtfBoldOn,   kRtfBoldOff, kRtfCommOn,
+                                       kRtfCommOff,     kRtfNewLine, kRtfNumberOn, kRtfPlain};
+constexpr Fragments kHtmlLatin1Pascal{
+    kHtmlStartLatin1Pascal, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+constexpr Fragments kHtmlUtf8Pascal{
+    kHtmlStartUtf8Pascal, kHtmlStop, kHtmlBoldOn, kHtmlBoldOff, kHtmlCommOn, kHtmlCommOff, kHtmlNewLine, {}, {}};
+constexpr Fragments kHtmlLatin1PascalNumbered{kHtmlStartLatin1PascalNumbered,
+                                              kHtmlStop,
+                                              kHtmlBoldOn,
+                                              kHtmlBoldOff,
+                                              kHtmlCommOn,
+                                              kHtmlCommOff,
+                                              kHtmlNewLine,
+                                              kHtmlNumberOn,
+                                              "</span>"};
+constexpr Fragments kHtmlUtf8PascalNumbered{kHtmlStartUtf8PascalNumbered,
+                                            kHtmlStop,
+                                            kHtmlBoldOn,
+                                            kHtmlBoldOff,
+                                            kHtmlCommOn,
+                                            kHtmlCommOff,
+                                            kHtmlNewLine,
+                                            kHtmlNumberOn,
+                                            "</span>"};
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
@@ -421,6 +423,51 @@ TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
     lineNumbers->trigger();
     f.ParseHtmlBtn->click();
     EXPECT_EQ(ReadFile(dir_ / "b.pas.htm"), TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kSourceB));
+}
+
+// Pascal-syntaxis reads the sources as Free Pascal does, in the dialect chosen below it; the preview shows
+// the new kinds in their colours, and the choice is kept.
+TEST_F(FormTest, PascalReadingInTheChosenDialect) {
+    constexpr char kSource[] = "unit C;\r\ninterface\r\ntype T = class end;\r\nconst S = 'x';\r\nend.\r\n";
+    Write("c.pas", kSource);
+    TForm1& f = Form();
+    auto* pascal = f.findChild<QAction*>(QStringLiteral("PascalAction"));
+    auto* dialects = f.findChild<QMenu*>(QStringLiteral("DialectMenu"));
+    ASSERT_NE(pascal, nullptr);
+    ASSERT_NE(dialects, nullptr);
+    EXPECT_FALSE(pascal->isChecked());
+    EXPECT_FALSE(dialects->isEnabled()) << "the dialect means nothing to the classic reading";
+    pascal->trigger();
+    EXPECT_TRUE(dialects->isEnabled());
+    QAction* tp = nullptr;
+    for (QAction* a : dialects->actions()) {
+        if (a->text() == QStringLiteral("&Turbo Pascal")) tp = a;
+    }
+    ASSERT_NE(tp, nullptr);
+    tp->trigger();
+
+    Select({0});
+    f.ParseRtfBtn->click();
+    const std::string tpDocument =
+        TParserEngine(
+            {.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal, .dialect = PascalDialect::kTp})
+            .ConvertText(kSource);
+    EXPECT_EQ(ReadFile(dir_ / "c.pas.rtf"), tpDocument);
+    EXPECT_NE(tpDocument,
+              TParserEngine({.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal}).ConvertText(kSource))
+        << "the source must tell the dialects apart";
+    // The string's colour in the preview is none of the classic ones.
+    QTextCursor string = f.RichEdit1->document()->find(QStringLiteral("'x'"));
+    ASSERT_FALSE(string.isNull());
+    const QColor colour = string.charFormat().foreground().color();
+    EXPECT_NE(colour, QColor(Qt::black));
+    EXPECT_NE(colour, QColor(Qt::blue));
+
+    form_ = std::make_unique<TForm1>();  // the next start
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("PascalAction"))->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "c.pas.rtf"), tpDocument);
 }
 
 // The menu's choices are kept for the next start, in the user's settings; "Standaard herstellen" returns

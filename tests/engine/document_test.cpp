@@ -135,8 +135,7 @@ TEST(Document, EachDocumentStartsOutsideComments) {
 // is converted to both formats and compared with the documents stored in data/ under its name, so adding
 // a source adds a case. When a change to the documents is meant, rewrite them with this command (from
 // the source tree) and review the rewritten files in git:
-constexpr const char* kUpdateCommand =
-    "VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='*Files/Golden.*'";
+constexpr const char* kUpdateCommand = "VORNIKEL_UPDATE_GOLDEN=1 build/engine_tests --gtest_filter='*Files/Golden.*'";
 
 //
 // The sources in data/pascal/DIALECT/ are read as Free Pascal reads them, starting in that dialect, and

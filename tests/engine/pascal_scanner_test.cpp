@@ -1,12 +1,12 @@
 // The Pascal scanner: which kind each token of a line comes out as, one row per rule, with the
 // negatives beside the positives. A run is shown as <K:text>, K one of R (reserved word), D (directive
 // word), C (comment), $ (compiler directive), S (string), N (number), A (asm body); plain text as it is.
-#include "pascal_scanner.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "pascal_scanner.h"
 
 namespace vornikel::pascal {
 namespace {

@@ -109,8 +109,7 @@ manual_pages)
     grep -qe "$option" <<<"$text" || fail "vornikel-cli.1 lacks $option"
   done
   grep -A1 '^OVERZICHT' <<<"$text" | grep -q 'vornikel-cli --rtf' || fail "vornikel-cli.1: the synopsis is not the usage line"
-  # groff justifies the line, and which side gets the wider spaces depends on the lines before it.
-  grep -qE '^ *0 +alles +omgezet' <<<"$text" || fail "vornikel-cli.1: the exit statuses are not in their section"
+  tr -s ' ' <<<"$text" | grep -q '^ *0 alles omgezet' || fail "vornikel-cli.1: the exit statuses are not in their section"
   ;;
 
 completion)

@@ -85,7 +85,8 @@ std::string HtmlBodyText(std::string_view doc, bool lineNumbers, bool pascalSpan
                 if (open != 0) fail("tag opened inside another", i);
                 open = 's';
                 i += further;
-            } else if (startsWith(i, kOpenSpan) || startsWith(i, "<b>") || (lineNumbers && startsWith(i, kNumberSpan))) {
+            } else if (startsWith(i, kOpenSpan) || startsWith(i, "<b>") ||
+                       (lineNumbers && startsWith(i, kNumberSpan))) {
                 if (open != 0) fail("tag opened inside another", i);
                 open = startsWith(i, kNumberSpan) ? 'n' : body[i + 1] == 's' ? 's' : 'b';
                 i += open == 's' ? kOpenSpan.size() : open == 'n' ? kNumberSpan.size() : 3;
@@ -175,7 +176,9 @@ std::vector<std::string> ExpectedLineNumbers(std::size_t lines) {
     return numbers;
 }
 
-std::string ConvertedText(std::string_view source, bool rtf) { return ConvertedText(source, {.format = FormatOf(rtf)}); }
+std::string ConvertedText(std::string_view source, bool rtf) {
+    return ConvertedText(source, {.format = FormatOf(rtf)});
+}
 
 std::string ConvertedText(std::string_view source, const DocumentOptions& options) {
     TParserEngine engine(options);

@@ -23,9 +23,10 @@ struct PascalDialectName {
     PascalDialect dialect;
     std::string_view name;
 };
-inline constexpr PascalDialectName kPascalDialects[] = {
-    {PascalDialect::kDelphi, "delphi"}, {PascalDialect::kObjFpc, "objfpc"},
-    {PascalDialect::kFpc, "fpc"},       {PascalDialect::kTp, "tp"}};
+inline constexpr PascalDialectName kPascalDialects[] = {{PascalDialect::kDelphi, "delphi"},
+                                                        {PascalDialect::kObjFpc, "objfpc"},
+                                                        {PascalDialect::kFpc, "fpc"},
+                                                        {PascalDialect::kTp, "tp"}};
 
 struct DocumentOptions {
     OutputFormat format = OutputFormat::kHtml;
