@@ -1,5 +1,9 @@
 #include "batch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -145,6 +149,21 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         if (item.path == kStandardInput) source.fd = 0;
         TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
         if (item.output == kStandardInput) destination.fd = 1;
+        // -o naming a device or a named pipe (/dev/null, a FIFO) writes into it, as a shell's redirection
+        // does: a document renamed over it would replace the device itself.
+        struct Device {
+            int fd = -1;
+            ~Device() {
+                if (fd >= 0) ::close(fd);
+            }
+        } device;
+        struct stat st {};
+        if (!item.output.empty() && destination.fd < 0 && ::stat(item.output.c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            device.fd = ::open(item.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (device.fd < 0) throw IoError(item.output, errno);
+            destination.fd = device.fd;
+        }
         destination.makeFolders = item.makeFolder;
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
