@@ -198,10 +198,8 @@ TEST_F(FormTest, FiltersListWhatTheyName) {
         Write(name, kSourceA);
     }
     TForm1& f = Form();
-    const QStringList expected[] = {{"a.pas", "B.DPR"},
-                                    {"a.pas", "B.DPR", "c.dfm"},
-                                    {"d.txt"},
-                                    {"a.pas", "B.DPR", "e.pp", "f.LPR", "g.inc"}};
+    const QStringList expected[] = {
+        {"a.pas", "B.DPR"}, {"a.pas", "B.DPR", "c.dfm"}, {"d.txt"}, {"a.pas", "B.DPR", "e.pp", "f.LPR", "g.inc"}};
     const int filters = f.FilterComboBox1->count();
     ASSERT_EQ(filters, 5);
     // Free Pascal's sources just before every file, which stays last (the files given at start need it).

@@ -29,7 +29,7 @@ const std::vector<std::pair<std::string, std::string>> kNamesShown = {
     {"new\nline.pas", "\"new\\nline.pas\""},
     {"tab\there\r.pas", "\"tab\\there\\r.pas\""},
     {"esc \x1b[31mred\x1b[0m\x7f.pas", "\"esc \\033[31mred\\033[0m\\177.pas\""},
-    {"c1 \xc2\x9b[2J.pas", "\"c1 \\302\\233[2J.pas\""},  // U+009B, a terminal's command start
+    {"c1 \xc2\x9b[2J.pas", "\"c1 \\302\\233[2J.pas\""},          // U+009B, a terminal's command start
     {"caf\xc3\xa9\xc2\xa0.pas", "\"caf\xc3\xa9\xc2\xa0.pas\""},  // printable UTF-8 as it is
     {"latin1 \xe9\xff.pas", "\"latin1 \xe9\xff.pas\""},
     {"-dash.pas", "\"-dash.pas\""},
