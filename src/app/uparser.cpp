@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
@@ -22,16 +25,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QStringList>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -73,6 +79,7 @@ constexpr Filter kFilters[] = {
     {"Delphi units en projects (*.pas; *.dpr)", "*.pas;*.dpr"},
     {"Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "*.pas;*.dpr;*.dfm"},
     {"Text bestanden (*.txt)", "*.txt"},
+    {"Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)", kPascalSourcesMask},
     {"Alle bestanden (*.*)", "*.*"},
 };
 
@@ -100,6 +107,28 @@ public:
         painter->restore();
     }
 
+    // An entry cut short, by the column's width or the view's edge, shows its whole name as a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid()) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+        // The styles draw the text this far inside its rectangle.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        text = text.adjusted(margin, 0, -margin, 0).intersected(view->viewport()->rect());
+        if (item.fontMetrics.horizontalAdvance(item.text) > text.width()) {
+            QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+
 private:
     int height_;
 };
@@ -115,6 +144,34 @@ protected:
 };
 
 QString Decoded(const std::string& name) { return QFile::decodeName(name.c_str()); }
+QString Quoted(const std::string& name) { return QLatin1Char('"') + Decoded(name) + QLatin1Char('"'); }
+
+// `wanted`, made no larger than `room` allows, and no smaller than `minimum`.
+QSize FittedSize(QSize wanted, QSize minimum, QSize room) {
+    return {std::max(minimum.width(), std::min(wanted.width(), room.width())),
+            std::max(minimum.height(), std::min(wanted.height(), room.height()))};
+}
+
+// The not-text message's own button: skip every further file that is not text without asking.
+constexpr int kSkipAll = mrYesToAll + 100;
+
+QString SkippedText(std::size_t count) {
+    if (count == 1) return QStringLiteral("1 bestand is overgeslagen omdat het geen ASCII bestand is.");
+    return QString::number(count) + QStringLiteral(" bestanden zijn overgeslagen omdat ze geen ASCII bestand zijn.");
+}
+
+// An input/output failure of a run in the window's words: the source and, where it was the document that
+// failed, the document, with the system's reason.
+QString RunFailureText(const std::string& source, const std::string& document, const IoError& e) {
+    const QString reason = QString::fromUtf8(e.Reason());
+    if (!document.empty() && e.Path() == document) {
+        return Quoted(source) + QStringLiteral("\rkan niet worden omgezet naar ") + Quoted(document) +
+               QStringLiteral(": ") + reason;
+    }
+    if (e.Path() == source) return Quoted(source) + QStringLiteral("\rkan niet worden gelezen: ") + reason;
+    return Quoted(source) + QStringLiteral("\rkan niet worden omgezet: ") + Quoted(e.Path()) + QStringLiteral(": ") +
+           reason;
+}
 
 bool IsWithin(const std::string& dir, const std::string& root) {
     if (root == "/") return true;
@@ -147,10 +204,11 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-    int MessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons) {
+    int MessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+                   const std::vector<NlOwnButton>& own = {}) {
         QApplication::restoreOverrideCursor();
         busy_ = false;
-        const int result = NlMessageDlg(msg, kind, buttons, 0);
+        const int result = NlMessageDlg(msg, kind, buttons, 0, own);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy_ = true;
         return result;
@@ -230,8 +288,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
         ApplyChoices(kept, false);
     }
     CreateControls();
-    // The controls' area below the menu bar is the window the resize arithmetic knows.
+    // The controls' area below the menu bar is the window the resize arithmetic knows. On a small or
+    // strongly scaled screen as much of it as fits; the frame is not known until the window is shown,
+    // when KeepOnScreen takes it into account.
     resize(556, 480 + MenuBarHeight());
+    if (const QScreen* s = screen()) resize(FittedSize(size(), minimumSize(), s->availableGeometry().size()));
 
     connect(fileList_, &app::WatchedFileList::refreshed, this, [this] { SelectionButtonsFollow(); });
 
@@ -417,6 +478,9 @@ void TForm1::CreateControls() {
     for (const Filter& f : kFilters) {
         FilterComboBox1->addItem(QString::fromLatin1(f.description), QString::fromLatin1(f.mask));
     }
+    // Its popup shows the entries whole however narrow the selector is.
+    QAbstractItemView* filters = FilterComboBox1->view();
+    filters->setMinimumWidth(filters->sizeHintForColumn(0) + 2 * filters->frameWidth());
     fileList_ = new app::WatchedFileList(FileListBox1, FileMask(kFilters[0].mask));
 
     ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), area);
@@ -510,6 +574,39 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownAt_.isValid()) return;
+    shownAt_.start();
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager frames and places the window a little after it is shown, and only then is the
+    // frame known; later moves are the user's own.
+    if (shownAt_.isValid() && shownAt_.elapsed() < 1000) KeepOnScreen();
+}
+
+void TForm1::KeepOnScreen() {
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isFullScreen()) return;
+    const QRect available = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame)) return;
+    const QSize margins = frame.size() - size();
+    // Where not even the minimum fits, the window system has the last word.
+    if (available.width() < minimumWidth() + margins.width() ||
+        available.height() < minimumHeight() + margins.height()) {
+        return;
+    }
+    const QSize fitted = FittedSize(size(), minimumSize(), available.size() - margins);
+    resize(fitted);
+    const QSize outer = fitted + margins;
+    move(std::clamp(frame.x(), available.left(), available.left() + available.width() - outer.width()),
+         std::clamp(frame.y(), available.top(), available.top() + available.height() - outer.height()));
 }
 
 void TForm1::FormResize() {
@@ -607,36 +704,68 @@ void TForm1::Parse() {
     // The run's options, read once: the format of every document and what the run ends in.
     const DocumentOptions options = Options();
     std::string outputName;
+    std::size_t notText = 0;
+    bool skipAll = false;  // no more not-text messages in this run
+    bool stopped = false;  // the user chose to stop: nothing more is said
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const std::string& name = selected[i];
         const std::string document = DocumentNameFor(name, options.format);
-        // One open of the source for the text test and the conversion. An input/output failure throws and
-        // so ends the run: it goes to the top-level error display.
-        if (!ConvertFileIfText(name, document)) {
-            // While more entries follow, the user can stop here rather than answer one dialog per file.
+        // One open of the source for the text test and the conversion. An input/output failure ends the
+        // run where it happens, said in the run's own dialog.
+        bool converted = false;
+        try {
+            converted = ConvertFileIfText(name, document);
+        } catch (const IoError& e) {
+            busy.MessageDlg(RunFailureText(name, document, e), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return;
+        }
+        if (!converted) {
+            ++notText;
+            if (skipAll) continue;
+            // While more entries follow, the user can skip the rest that are not text, or stop here, rather
+            // than answer one dialog per file.
             const bool more = i + 1 < selected.size();
             const int answer = busy.MessageDlg(
-                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."),
-                TMsgDlgType::mtError,
-                more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK});
-            if (answer == mrAbort) break;
+                Quoted(name) + QStringLiteral("\ris geen ASCII bestand."), TMsgDlgType::mtError,
+                more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK},
+                more ? std::vector<NlOwnButton>{{QStringLiteral("SkipAll"), QStringLiteral("&Alles overslaan"),
+                                                 kSkipAll, TMsgDlgBtn::mbOK}}
+                     : std::vector<NlOwnButton>{});
+            if (answer == mrAbort) {
+                stopped = true;
+                break;
+            }
+            skipAll = answer == kSkipAll;
             continue;
         }
         outputName = document;
     }
 
     std::error_code ec;
-    if (outputName.empty() || !std::filesystem::exists(outputName, ec)) {
-        busy.MessageDlg(QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."),
-                        TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-        return;
+    const bool haveDocument = !outputName.empty() && std::filesystem::exists(outputName, ec);
+    // A stopped run ends quietly: the user chose to stop, so neither that nothing can be shown nor the note.
+    if (!stopped) {
+        // At most one closing message: how many were skipped, after Alles overslaan, then what the run ends in.
+        QStringList closing;
+        if (skipAll) closing << SkippedText(notText);
+        if (!haveDocument) {
+            closing << QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen.");
+            busy.MessageDlg(closing.join(QLatin1Char('\r')), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return;
+        }
+        if (selected.size() > 1)
+            closing << QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !");
+        if (!closing.isEmpty()) {
+            busy.MessageDlg(closing.join(QLatin1Char('\r')), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        }
     }
-    if (selected.size() > 1) {
-        busy.MessageDlg(QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"),
-                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-    }
+    if (!haveDocument) return;
     if (options.format == OutputFormat::kRtf) {
-        ShowPreview(outputName);
+        try {
+            ShowPreview(outputName);
+        } catch (const IoError& e) {
+            busy.MessageDlg(RunFailureText(outputName, {}, e), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
     } else {
         // The opener is not waited for (it may last as long as the browser); if it fails, that is said
         // later, so that the user does not take the silence for success.

@@ -16,6 +16,7 @@
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <map>
@@ -99,6 +100,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Just after the first show: keep the framed window inside the screen's free area where that can
+    // hold it.
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -114,6 +119,7 @@ private:
     // Where the run writes the document of `source`: beside it, or in the output folder.
     std::string DocumentNameFor(const std::string& source, OutputFormat format) const;
     void CreateControls();
+    void KeepOnScreen();
     int MenuBarHeight() const;
     void FillDrives();
     void FillFileList(const FileMask& mask);
@@ -136,6 +142,7 @@ private:
     QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
+    QElapsedTimer shownAt_;  // since the first show
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;

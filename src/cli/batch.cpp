@@ -41,7 +41,7 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, OutputFo
     std::unordered_set<std::string> sources;
     std::unordered_set<std::string> documents;
     for (std::size_t i = 0; i < work.size(); ++i) {
-        if (!work[i].failure.empty()) continue;
+        if (!work[i].Convertible()) continue;
         std::string document = DocumentName(work[i], format);
         waits[i] = documents.contains(work[i].path) || sources.contains(document);
         sources.insert(work[i].path);
@@ -144,6 +144,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     using Status = Outcome::Status;
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
+        if (!item.notice.empty()) return {Status::Noted, item.notice};
         TParserEngine::Source source{item.path};
         if (item.path == kStandardInput) source.fd = 0;
         TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
@@ -187,7 +188,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
         });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, ReasonOf(e)); });
     } catch (...) {
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, "onbekende fout"); });
     }

@@ -120,7 +120,12 @@ std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const F
         } else if (::stat(path.c_str(), &st) != 0) {
             work.push_back({path, CannotReadMessage(path, SystemReason(errno))});
         } else if (S_ISDIR(st.st_mode)) {
+            const std::size_t before = work.size();
             walker.Directory(path);
+            // Neither a file nor a failure: a failure already says why nothing was found.
+            if (work.size() == before) {
+                work.push_back({path, {}, {}, false, NoMatchingFilesMessage(path, mask.Text(), recursive)});
+            }
         } else {
             // Whatever else it is, the text test decides, as for a file chosen in the window.
             walker.File(path);

@@ -5,8 +5,9 @@
 // into a loop; a PATH given on the command line is followed.
 //
 // A PATH or directory that cannot be read becomes an entry of its own that carries the message, so it
-// is reported in its place among the files and the rest goes on. The PATH "-" is standard input, whose
-// document goes to standard output.
+// is reported in its place among the files and the rest goes on; so does a directory PATH in which no
+// file matches (a mask that misses a kind of source should not pass unnoticed). The PATH "-" is
+// standard input, whose document goes to standard output.
 //
 // With an output folder the documents go below it instead: a file PATH's at its top under the file's own
 // name, a directory's at the same place below the folder as the file below the directory. The output
@@ -32,6 +33,9 @@ struct WorkItem {
     std::string failure;      // when set: nothing to convert, this I/O failure is reported instead
     std::string output = {};  // where the document goes instead of beside the source; "-" is standard output
     bool makeFolder = false;  // in an output folder: its missing folders are made for it
+    std::string notice = {};  // when set: nothing to convert and nothing failed, this is said instead
+
+    bool Convertible() const noexcept { return failure.empty() && notice.empty(); }
 };
 
 // Where the documents go when not beside their sources.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <string>
 
 #include "batch.h"
@@ -34,6 +33,7 @@ public:
             case Outcome::Status::Converted: break;
             case Outcome::Status::NotText: notText_ = true; break;
             case Outcome::Status::Failed: failed_ = true; break;
+            case Outcome::Status::Noted: break;
         }
         ++done_;
         if (!outcome.message.empty()) {
@@ -90,7 +90,7 @@ std::string OutputUsageError(const Options& options) {
     struct stat output {};
     if (options.output != kStandardInput && ::lstat(options.output.c_str(), &output) == 0 &&
         output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
-        return "het document zou de bron \"" + path + "\" zelf vervangen";
+        return "het document zou de bron " + QuotedName(path) + " zelf vervangen";
     }
     return {};
 }
@@ -105,10 +105,6 @@ std::string OutputDirUsageError(const Options& options) {
 }
 
 int Main(int argc, const char* const* argv) {
-    // The system's reasons for failures in the user's language; nothing else here depends on the locale.
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
-
     const Options options = ParseArguments(argc, argv, StandardInputWaiting());
     switch (options.action) {
         case Options::Action::Help: WriteAll(1, HelpText()); return kAllConverted;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "messages.h"
+
 namespace vornikel::cli {
 
 namespace {
@@ -88,7 +90,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
                                 name == "--output" || name == "-d" || name == "--output-dir";
         // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
         const bool takesAttached = takesValue || name == "--pascal";
-        if (attached && !takesAttached) return Usage("optie " + std::string(name) + " neemt geen waarde");
+        if (attached && !takesAttached) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
 
         if (name == "-h" || name == "--help") {
             o.action = Options::Action::Help;
@@ -140,12 +142,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (!v) return Usage("optie " + std::string(name) + " verwacht een aantal");
             const auto jobs = ParseJobs(*v);
             if (!jobs) {
-                return Usage("ongeldig aantal taken \"" + std::string(*v) + "\" (1 tot en met " +
-                             std::to_string(kMaxJobs) + ")");
+                return Usage("ongeldig aantal taken " + QuotedName(*v) + " (1 tot en met " + std::to_string(kMaxJobs) +
+                             ")");
             }
             o.jobs = *jobs;
         } else {
-            return Usage("onbekende optie \"" + std::string(arg) + "\"");
+            return Usage("onbekende optie " + QuotedName(arg));
         }
     }
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "document_options.h"
+#include "file_mask.h"
 
 namespace vornikel::cli {
 
-inline constexpr const char* kDefaultMask = "*.pas;*.dpr";
+inline constexpr const char* kDefaultMask = kPascalSourcesMask;
 // More workers than this cannot help on any machine we run on; a typo like -j 1000000 is an error.
 inline constexpr unsigned kMaxJobs = 1024;
 

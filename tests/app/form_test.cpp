@@ -15,13 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "Misc.h"
+#include "application.h"
 #include "dialog_recorder.h"
 #include "in_temporary_directory.h"
+#include "io_error.h"
 #include "kept_choices.h"
 #include "parser_engine.h"
 #include "test_support.h"
@@ -190,22 +194,28 @@ TEST_F(FormTest, DarkThemeKeepsThePreviewAPageAndTheCaptionsLegible) {
 
 // Each filter names the patterns it lists, and lists the files they match; the last lists every file.
 TEST_F(FormTest, FiltersListWhatTheyName) {
-    for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README"}) Write(name, kSourceA);
+    for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README", "e.pp", "f.LPR", "g.inc"}) {
+        Write(name, kSourceA);
+    }
     TForm1& f = Form();
-    const QStringList expected[] = {{"a.pas", "B.DPR"}, {"a.pas", "B.DPR", "c.dfm"}, {"d.txt"}};
+    const QStringList expected[] = {
+        {"a.pas", "B.DPR"}, {"a.pas", "B.DPR", "c.dfm"}, {"d.txt"}, {"a.pas", "B.DPR", "e.pp", "f.LPR", "g.inc"}};
     const int filters = f.FilterComboBox1->count();
-    ASSERT_GE(filters, 4);
+    ASSERT_EQ(filters, 5);
+    // Free Pascal's sources just before every file, which stays last (the files given at start need it).
+    EXPECT_EQ(f.FilterComboBox1->itemText(3), QStringLiteral("Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)"));
+    EXPECT_EQ(f.FilterComboBox1->itemText(4), QStringLiteral("Alle bestanden (*.*)"));
     for (int i = 0; i < filters; ++i) {
         const QString description = f.FilterComboBox1->itemText(i);
         SCOPED_TRACE(description.toStdString());
         const QString mask = f.FilterComboBox1->itemData(i).toString();
         for (const QString& pattern : mask.split(';')) EXPECT_TRUE(description.contains(pattern));
         ChooseFilter(i);
-        if (i < 3) {
+        if (i < 4) {
             EXPECT_EQ(Entries(), expected[i]);
         }
     }
-    EXPECT_EQ(Entries(), (QStringList{"a.pas", "B.DPR", "c.dfm", "d.txt", "README"}));
+    EXPECT_EQ(Entries(), (QStringList{"a.pas", "B.DPR", "c.dfm", "d.txt", "e.pp", "f.LPR", "g.inc", "README"}));
 }
 
 TEST_F(FormTest, FormResizeLaysOutExactly) {
@@ -263,7 +273,7 @@ TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
     };
     const Step steps[] = {
         {1, {"form.dfm"}, true},
-        {3, {"form.dfm", "notes.txt"}, true},
+        {4, {"form.dfm", "notes.txt"}, true},
         {2, {"notes.txt"}, true},
         {0, {}, false},
     };
@@ -340,7 +350,7 @@ TEST_F(FormTest, DirectoryThatCannotBeEnteredIsReported) {
     const auto& box = dialogs_.dialogs[0];
     EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(box.errorIcon);
-    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": " + std::strerror(ENOENT)));
+    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": Bestand of map bestaat niet"));
     // Nothing changed, and the window goes on.
     EXPECT_EQ(Form().Directory(), dir_.string());
     EXPECT_EQ(Entries(), QStringList{"a.pas"});
@@ -362,7 +372,7 @@ TEST_F(FormTest, ShownDirectoryRemoved) {
     EXPECT_EQ(dialogs_.dialogs[1].text, QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."));
 
     // Refilling the list reports the directory and empties the list.
-    ChooseFilter(3);
+    ChooseFilter(4);
     ASSERT_EQ(dialogs_.dialogs.size(), 3u);
     EXPECT_EQ(dialogs_.dialogs[2].title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(Entries().isEmpty());
@@ -616,6 +626,32 @@ TEST_F(FormTest, NothingToShow) {
     }
 }
 
+// The window shows the system's reason in Dutch whatever the user's locale (the toolkit set it from the
+// environment), under the name of the file concerned.
+TEST(WindowErrorText, ReasonsInDutch) {
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "map: Bestand of map bestaat niet"},
+        {EACCES, "map: Toegang geweigerd"},
+        {EISDIR, "map: Is een map"},
+        {ENOSPC, "map: Geen ruimte meer over op apparaat"},
+        {EROFS, "map: Bestandssysteem is alleen-lezen"},
+        {ENAMETOOLONG, "map: Bestandsnaam is te lang"},
+        {ENOPKG, "map: Pakket is niet ge\u00efnstalleerd"},
+        {4095, "map: systeemfout 4095"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(app::ErrorText(IoError("map", c.error)), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(app::ErrorText(std::bad_alloc()), QStringLiteral("Onvoldoende geheugen beschikbaar"));
+    std::setlocale(LC_ALL, locale.c_str());
+}
+
 TEST_F(FormTest, IoFailureEndsTheRun) {
     for (const char* name : {"a.pas", "b.pas", "c.pas"}) Write(name, kSourceA);
     fs::create_directory(dir_ / "b.pas.rtf");  // no document can take its place (root ignores permissions)
@@ -624,10 +660,10 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
 
     ASSERT_EQ(dialogs_.dialogs.size(), 1u);  // no note, no preview
     const auto& box = dialogs_.dialogs[0];
-    EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
-    EXPECT_TRUE(box.errorIcon);
-    EXPECT_EQ(box.buttons.size(), 1);
-    EXPECT_EQ(box.text, QStringLiteral("b.pas.rtf: ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    // In the run's own Dutch dialog, naming the source and the document, with the reason in Dutch.
+    EXPECT_EQ(box.title, QStringLiteral("Fout"));
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    EXPECT_EQ(box.text, QStringLiteral("\"b.pas\"\nkan niet worden omgezet naar \"b.pas.rtf\": Is een map"));
     EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_FALSE(fs::exists(dir_ / "c.pas.rtf"));
     EXPECT_FALSE(InPreview());
@@ -642,6 +678,19 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
     Form().ParseRtfBtn->click();
     EXPECT_TRUE(dialogs_.dialogs.empty());
     EXPECT_TRUE(InPreview());
+}
+
+// The document gone between the run and its preview (while the note is up): said in the run's dialog.
+TEST_F(FormTest, PreviewThatCannotBeReadIsSaidInTheRunsDialog) {
+    for (const char* name : {"a.pas", "b.pas"}) Write(name, kSourceA);
+    Select({0, 1});
+    dialogs_.whileShown = [this] { fs::remove(dir_ / "b.pas.rtf"); };
+    Form().ParseRtfBtn->click();
+    ASSERT_EQ(dialogs_.dialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.dialogs[1].title, QStringLiteral("Fout"));
+    EXPECT_EQ(dialogs_.dialogs[1].text,
+              QStringLiteral("\"b.pas.rtf\"\nkan niet worden gelezen: Bestand of map bestaat niet"));
+    EXPECT_FALSE(InPreview());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
         InTemporaryDirectory::SetUp();
         for (const char* d : {"home", "proj", "proj/sub", "other"}) fs::create_directory(root_ / d);
         for (const char* f : {"home/h.pas", "proj/a.pas", "proj/b.dpr", "proj/c.dfm", "proj/notes.txt", "proj/README",
-                              "proj/z.pas", "other/y.pas"}) {
+                              "proj/u.pp", "proj/z.pas", "other/y.pas"}) {
             std::ofstream(root_ / f) << "unit X;\n";
         }
         fs::create_directory_symlink(root_ / "proj", root_ / "alias");
@@ -101,8 +101,9 @@ TEST_F(StartArgumentsTest, FilesAreSelectedUnderTheFirstFilterThatListsThemAll) 
         {{"../proj/z.pas", "../proj/b.dpr"}, 0, {"b.dpr", "z.pas"}},  // relative, in list order
         {{P("proj/c.dfm"), P("proj/a.pas")}, 1, {"a.pas", "c.dfm"}},
         {{P("proj/notes.txt")}, 2, {"notes.txt"}},
-        {{P("proj/a.pas"), P("proj/notes.txt")}, 3, {"a.pas", "notes.txt"}},
-        {{P("proj/README")}, 3, {"README"}},
+        {{P("proj/u.pp"), P("proj/b.dpr")}, 3, {"b.dpr", "u.pp"}},
+        {{P("proj/a.pas"), P("proj/notes.txt")}, 4, {"a.pas", "notes.txt"}},
+        {{P("proj/README")}, 4, {"README"}},
         {{P("proj/a.pas"), P("alias/b.dpr"), P("proj/a.pas")}, 0, {"a.pas", "b.dpr"}},  // the same directory
     };
     for (const auto& c : cases) {

@@ -2,8 +2,6 @@
 // exit status, its messages and the documents it leaves, which must be the engine's own bytes.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +33,9 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         {"both formats", {"--rtf", "--html", "a.pas"}, "niet allebei"},
         {"no path", {"--html"}, "minstens één bestand"},
         {"unknown option", {"--html", "--kleur", "a.pas"}, "onbekende optie \"--kleur\""},
+        {"unknown option with a line break",
+         {"--html", "--kl\neur\x1b[2J", "a.pas"},
+         "onbekende optie \"--kl\\neur\\033[2J\""},
         {"dash name without --", {"--html", "-a.pas"}, "onbekende optie \"-a.pas\""},
         {"value on a switch", {"--rtf=ja", "a.pas"}, "neemt geen waarde"},
         {"mask without value", {"--html", "a.pas", "--mask"}, "--mask verwacht"},
@@ -99,8 +100,6 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // Each run converts the files in the order given; the messages say which were skipped or failed, in that
 // order, and the exit status is the worst that happened (an I/O failure beats a skipped file).
 TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
-    const std::string eisdir = std::strerror(EISDIR);
-    const std::string enoent = std::strerror(ENOENT);
     const struct {
         const char* name;
         std::vector<std::string> text, binary, outputDirs;
@@ -125,7 +124,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
          {},
          {"weg.pas", "a.pas"},
          2,
-         "\"weg.pas\"\nkan niet worden gelezen: " + enoent + "\n",
+         "vornikel-cli: \"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet\n",
          {"a.pas"}},
         {"output is a directory",
          {"a.pas", "b.pas", "c.pas"},
@@ -133,7 +132,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
          {"b.pas"},
          {"a.pas", "b.pas", "c.pas"},
          2,
-         "\"b.pas\"\nkan niet worden omgezet naar \"b.pas.EXT\": " + eisdir + "\n",
+         "vornikel-cli: \"b.pas\" kan niet worden omgezet naar \"b.pas.EXT\": Is een map\n",
          {"a.pas", "c.pas"}},
         {"failure beats not text",
          {"a.pas"},
@@ -141,7 +140,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
          {"a.pas"},
          {"x.pas", "a.pas"},
          2,
-         NotText("x.pas") + "\"a.pas\"\nkan niet worden omgezet naar \"a.pas.EXT\": " + eisdir + "\n",
+         NotText("x.pas") + "vornikel-cli: \"a.pas\" kan niet worden omgezet naar \"a.pas.EXT\": Is een map\n",
          {}},
         {"spaces and a leading dash",
          {"my unit.pas", "-x.pas"},
@@ -182,6 +181,33 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
     }
 }
 
+// The system's reasons come in Dutch whatever the user's language, each failure on one line.
+TEST_F(CliTest, ReasonsInDutchWhateverTheLanguage) {
+    Put("a.pas");
+    Put("b.pas");
+    fs::create_directory(dir_.Path() / "b.pas.htm");
+    fs::create_symlink("loop.pas", dir_.Path() / "loop.pas");
+    const std::string longName(300, 'n');
+    const struct {
+        const char* name;
+        std::string path;
+        std::string err;
+    } cases[] = {
+        {"ENOENT", "weg.pas", "\"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet"},
+        {"ENOTDIR", "a.pas/x.pas", "\"a.pas/x.pas\" kan niet worden gelezen: Is geen map"},
+        {"ELOOP", "loop.pas",
+         "\"loop.pas\" kan niet worden gelezen: Te veel niveaus van symbolische koppelingen -- vermoedelijk een lus"},
+        {"ENAMETOOLONG", longName, "\"" + longName + "\" kan niet worden gelezen: Bestandsnaam is te lang"},
+        {"EISDIR", "b.pas", "\"b.pas\" kan niet worden omgezet naar \"b.pas.htm\": Is een map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = Run({"--html", c.path}, {.environment = {"LANGUAGE=en_US:de", "LANG=en_US.UTF-8"}});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "vornikel-cli: " + c.err + "\n");
+    }
+}
+
 TEST_F(CliTest, ExistingDocumentIsReplacedAndNoTemporaryFileStays) {
     Put("a.pas");
     Put("a.pas.htm", "old document");
@@ -197,8 +223,8 @@ TEST_F(CliTest, ExistingDocumentIsReplacedAndNoTemporaryFileStays) {
 // Directories are walked by mask, sorted by name in byte order, files before subdirectories; -r goes
 // down but not through a link to a directory. All inputs are binary, so the messages show the order.
 TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
-    for (const char* f : {"d/b.pas", "d/B.pas", "d/a.PAS", "d/z.dpr", "d/c.txt", "d/k.pas.htm", "d/sub/y.pas",
-                          "d/sub/deeper/x.dpr", "d/a-sub/w.pas", "top.pas"}) {
+    for (const char* f : {"d/b.pas", "d/B.pas", "d/a.PAS", "d/z.dpr", "d/c.txt", "d/k.pas.htm", "d/f.pp", "d/g.LPR",
+                          "d/h.inc", "d/form.dfm", "d/sub/y.pas", "d/sub/deeper/x.dpr", "d/a-sub/w.pas", "top.pas"}) {
         Put(f, kBinary);
     }
     fs::create_directory_symlink("sub", dir_.Path() / "d" / "link");
@@ -211,14 +237,17 @@ TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
         std::vector<std::string> args;
         std::vector<std::string> order;
     } cases[] = {
-        {"default mask", {"d"}, {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr"}},
-        {"trailing slash", {"d/"}, {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr"}},
+        {"default mask: Delphi's and Free Pascal's sources, not forms",
+         {"d"},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/f.pp", "d/g.LPR", "d/h.inc", "d/ln.pas", "d/z.dpr"}},
+        {"trailing slash",
+         {"d/"},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/f.pp", "d/g.LPR", "d/h.inc", "d/ln.pas", "d/z.dpr"}},
         {"recursive",
          {"-r", "d"},
-         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr", "d/a-sub/w.pas", "d/sub/y.pas",
-          "d/sub/deeper/x.dpr"}},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/f.pp", "d/g.LPR", "d/h.inc", "d/ln.pas", "d/z.dpr", "d/a-sub/w.pas",
+          "d/sub/y.pas", "d/sub/deeper/x.dpr"}},
         {"own mask with spaces", {"--mask", "*.txt; *.HTM", "d"}, {"d/c.txt", "d/k.pas.htm"}},
-        {"mask matching nothing", {"--mask=*.pp", "-r", "d"}, {}},
         {"files and directories mixed", {"top.pas", "d/sub", "d/z.dpr"}, {"top.pas", "d/sub/y.pas", "d/z.dpr"}},
         {"link to a directory given by name", {"d/link"}, {"d/link/y.pas"}},
     };
@@ -232,6 +261,45 @@ TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
         EXPECT_EQ(r.err, expected);
         EXPECT_EQ(r.exitCode, c.order.empty() ? 0 : 1);
     }
+}
+
+// A directory in which nothing matches says so, naming the mask, and is no failure: people otherwise
+// take the silence for a conversion of all their sources.
+TEST_F(CliTest, WalkWithoutMatchingFilesSaysSo) {
+    Put("empty/notes.txt");
+    Put("only-below/sub/unit.pas");
+    Put("full/unit.pas");
+    const std::string kDefault = "\"*.pas;*.pp;*.dpr;*.lpr;*.inc\"";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"default mask",
+         {"empty"},
+         "vornikel-cli: map \"empty\" bevat geen bestanden die passen bij " + kDefault + "\n"},
+        {"sources only in a subdirectory",
+         {"only-below"},
+         "vornikel-cli: map \"only-below\" bevat geen bestanden die passen bij " + kDefault + "\n"},
+        {"found below with -r", {"-r", "only-below"}, ""},
+        {"recursive with an own mask",
+         {"-r", "--mask", "*.xyz", "."},
+         "vornikel-cli: map \".\" en haar submappen bevatten geen bestanden die passen bij \"*.xyz\"\n"},
+        {"among other paths, the mask escaped",
+         {"--mask", "*.pas;*.x\ty", "full", "empty", "full/unit.pas"},
+         "vornikel-cli: map \"empty\" bevat geen bestanden die passen bij \"*.pas;*.x\\ty\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--html"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(Exists("only-below/sub/unit.pas.htm"));
+    EXPECT_TRUE(Exists("full/unit.pas.htm"));
 }
 
 TEST_F(CliTest, DirectoryConversionWritesBesideEachSource) {
@@ -266,7 +334,7 @@ TEST_F(CliTest, StdoutCarriesTheOneDocument) {
 
     const CliResult missing = Run({"--html", "--stdout", "weg.pas"});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find(std::strerror(ENOENT)), std::string::npos);
+    EXPECT_EQ(missing.err, "vornikel-cli: \"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet\n");
 }
 
 // The parallel run must give the very same documents and the very same messages, in the same order, as
@@ -369,10 +437,11 @@ TEST_F(CliTest, UnreadableAndUnwritableThingsAreReportedAndTheRunGoesOn) {
     fs::permissions(p / "e", fs::perms::owner_read | fs::perms::owner_exec);
 
     const CliResult r = Run({"--html", "-r", "-j", "2", "p"}, {.asNobody = true});
-    const std::string eacces = std::strerror(EACCES);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"p/b\"\nmap kan niet worden gelezen: " + eacces + "\n" + NotText("p/d/locked.pas") +
-                         "\"p/e/three.pas\"\nkan niet worden omgezet naar \"p/e/three.pas.htm\": " + eacces + "\n");
+    EXPECT_EQ(r.err, "vornikel-cli: map \"p/b\" kan niet worden gelezen: Toegang geweigerd\n" +
+                         NotText("p/d/locked.pas") +
+                         "vornikel-cli: \"p/e/three.pas\" kan niet worden omgezet naar \"p/e/three.pas.htm\": "
+                         "Toegang geweigerd\n");
     EXPECT_TRUE(Exists("p/a/one.pas.htm"));
     EXPECT_TRUE(Exists("p/c/two.pas.htm"));
     EXPECT_FALSE(Exists("p/e/three.pas.htm"));

@@ -100,8 +100,10 @@ TEST_F(OutputDirTest, DocumentsLandWhereTheTreeMirrors) {
          {"-r", "-j", "2", "-d", "out", "src"},
          {{"out/a.pas.htm", "src/a.pas"}},
          2,
-         "\"src/sub/b.pas\"\nmap \"out/sub\" kan niet worden gemaakt: File exists\n"
-         "\"src/sub/deeper/c.dpr\"\nmap \"out/sub\" kan niet worden gemaakt: File exists\n"},
+         "vornikel-cli: \"src/sub/b.pas\" kan niet worden omgezet: map \"out/sub\" kan niet worden gemaakt: Bestand "
+         "bestaat al\n"
+         "vornikel-cli: \"src/sub/deeper/c.dpr\" kan niet worden omgezet: map \"out/sub\" kan niet worden gemaakt: "
+         "Bestand bestaat al\n"},
     };
     const std::vector<std::pair<std::string, std::string>> tree = {
         {"src/a.pas", "unit A;"},
@@ -178,7 +180,9 @@ TEST_F(OutputDirTest, SameDocumentsAsBesideTheSourceAndInParallel) {
             EXPECT_EQ(s.exitCode, 2);
             EXPECT_EQ(p.exitCode, s.exitCode);
             EXPECT_EQ(p.err, s.err);
-            EXPECT_NE(s.err.find("\"t/d2/s1/f10.dpr\"\nmap \"out/d2/s1\" kan niet worden gemaakt"), std::string::npos)
+            EXPECT_NE(s.err.find("vornikel-cli: \"t/d2/s1/f10.dpr\" kan niet worden omgezet: map \"out/d2/s1\" kan "
+                                 "niet worden gemaakt"),
+                      std::string::npos)
                 << s.err;
             // A file that is not text needs no folder: it is reported as such, also where none can be made.
             EXPECT_NE(s.err.find(NotText("t/d2/s1/f58.dpr")), std::string::npos) << s.err;
@@ -215,13 +219,17 @@ TEST_F(OutputDirTest, FoldersThatCannotBeWrittenOrMade) {
     const CliResult r = Run({"--html", "-r", "-d", "locked", "src"}, {.asNobody = true});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err,
-              "\"src/a.pas\"\nmap \"locked\" kan niet worden beschreven: Permission denied\n"
-              "\"src/sub/b.pas\"\nmap \"locked/sub\" kan niet worden beschreven: Permission denied\n");
+              "vornikel-cli: \"src/a.pas\" kan niet worden omgezet: map \"locked\" kan niet worden beschreven: Toegang "
+              "geweigerd\n"
+              "vornikel-cli: \"src/sub/b.pas\" kan niet worden omgezet: map \"locked/sub\" kan niet worden beschreven: "
+              "Toegang geweigerd\n");
     const CliResult made = Run({"--html", "-r", "-d", "locked/new", "src"}, {.asNobody = true});
     EXPECT_EQ(made.exitCode, 2);
     EXPECT_EQ(made.err,
-              "\"src/a.pas\"\nmap \"locked/new\" kan niet worden gemaakt: Permission denied\n"
-              "\"src/sub/b.pas\"\nmap \"locked/new\" kan niet worden gemaakt: Permission denied\n");
+              "vornikel-cli: \"src/a.pas\" kan niet worden omgezet: map \"locked/new\" kan niet worden gemaakt: "
+              "Toegang geweigerd\n"
+              "vornikel-cli: \"src/sub/b.pas\" kan niet worden omgezet: map \"locked/new\" kan niet worden gemaakt: "
+              "Toegang geweigerd\n");
     EXPECT_EQ(FilesBelow(dir_.Path() / "locked"), std::set<std::string>{"sub/old.txt"});
     EXPECT_EQ(FilesBelow(dir_.Path() / "src"), (std::set<std::string>{"a.pas", "sub/b.pas"}));
 }
