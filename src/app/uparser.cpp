@@ -55,6 +55,7 @@
 #include "file_lister.h"
 #include "io_error.h"
 #include "kept_choices.h"
+#include "make_folders.h"
 #include "nldlg32.h"
 #include "preview.h"
 #include "start_arguments.h"
@@ -154,6 +155,8 @@ QSize FittedSize(QSize wanted, QSize minimum, QSize room) {
 
 // The not-text message's own button: skip every further file that is not text without asking.
 constexpr int kSkipAll = mrYesToAll + 100;
+// The unwritable folder message's own button: choose an output folder.
+constexpr int kChooseFolder = mrYesToAll + 101;
 
 QString SkippedText(std::size_t count) {
     if (count == 1) return QStringLiteral("1 bestand is overgeslagen omdat het geen ASCII bestand is.");
@@ -716,6 +719,22 @@ void TForm1::Parse() {
         try {
             converted = ConvertFileIfText(name, document);
         } catch (const IoError& e) {
+            const int error = e.Error();
+            if (e.Path() == document && outputFolder_.empty() &&
+                (error == EACCES || error == EPERM || error == EROFS)) {
+                // The folder beside the source takes no documents: the user may send them elsewhere, and
+                // converts again.
+                const std::string folder = app::NormalisedPath(Directory(), FolderOf(document));
+                const int answer = busy.MessageDlg(
+                    QStringLiteral("In de map ") + Quoted(folder) +
+                        QStringLiteral(" kan geen document worden geschreven: ") + QString::fromUtf8(e.Reason()) +
+                        QStringLiteral(".\rKies een uitvoermap en zet de bestanden opnieuw om."),
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK},
+                    {{QStringLiteral("ChooseFolder"), QStringLiteral("&Uitvoermap kiezen..."), kChooseFolder,
+                      TMsgDlgBtn::mbOK}});
+                if (answer == kChooseFolder) ChooseOutputFolder();
+                return;
+            }
             busy.MessageDlg(RunFailureText(name, document, e), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             return;
         }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -678,6 +680,30 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
     Form().ParseRtfBtn->click();
     EXPECT_TRUE(dialogs_.dialogs.empty());
     EXPECT_TRUE(InPreview());
+}
+
+// A folder that takes no documents (here a kernel one that refuses new files, even to root): the window
+// names it and offers to choose an output folder; the run ends there.
+TEST_F(FormTest, UnwritableFolderOffersAnOutputFolder) {
+    const fs::path folder = "/sys/kernel";
+    std::error_code ec;
+    if (!fs::is_regular_file(folder / "uevent_seqnum", ec) || ::access((folder / "uevent_seqnum").c_str(), R_OK) != 0 ||
+        fs::exists(folder / "uevent_seqnum.rtf", ec)) {
+        GTEST_SKIP() << "no readable file in a folder that refuses new files";
+    }
+    TForm1& f = Form();
+    ASSERT_TRUE(f.ChangeDirectory(folder.string()));
+    f.SelectFiles({"uevent_seqnum"});
+    f.ParseRtfBtn->click();
+
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    const auto& box = dialogs_.dialogs[0];
+    EXPECT_EQ(box.title, QStringLiteral("Fout"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("In de map \"/sys/kernel\" kan geen document worden geschreven")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.buttons, (QStringList{"OK", "&Uitvoermap kiezen..."}));
+    EXPECT_FALSE(InPreview());
+    EXPECT_FALSE(fs::exists(folder / "uevent_seqnum.rtf", ec));
 }
 
 // The document gone between the run and its preview (while the note is up): said in the run's dialog.
