@@ -6,6 +6,7 @@
 // keyword a set of mode switches, and each mode (compiler/globals.pas) turns some of them on.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -101,7 +102,7 @@ inline Key KeyOf(const char* w, std::size_t len, bool sixteenReadable) noexcept 
     char bytes[kMaxLen];
     if (!sixteenReadable) {
         std::memset(bytes, 0, sizeof bytes);
-        for (std::size_t i = 0; i < len; ++i) bytes[i] = w[i];
+        std::memcpy(bytes, w, std::min(len, kMaxLen));  // len is at most kMaxLen; said so the compiler sees it
         w = bytes;
     }
     Key k;
