@@ -11,6 +11,7 @@
 
 #include "batch.h"
 #include "file_list.h"
+#include "look_messages.h"
 #include "messages.h"
 #include "options.h"
 #include "write_all.h"
@@ -94,6 +95,23 @@ std::string OutputUsageError(const Options& options) {
     return {};
 }
 
+// The look checked before anything is written (its theme file read): a bad one is a usage error. In RTF,
+// the colours that give way on white paper are said once, here, rather than per document.
+int CheckTheLook(const DocumentOptions& documents) {
+    try {
+        const std::vector<GivenWay> given = CheckLook(documents.look);
+        if (documents.format == OutputFormat::kRtf) {
+            if (const std::string text = GivenWayText(documents.look.style, given); !text.empty()) {
+                WriteAll(2, "vornikel-cli: " + text);
+            }
+        }
+    } catch (const LookError& e) {
+        WriteAll(2, UsageErrorText(LookErrorText(e)));
+        return kFailure;
+    }
+    return kAllConverted;
+}
+
 int Main(int argc, const char* const* argv) {
     // The system's reasons for failures in the user's language; nothing else here depends on the locale.
     std::setlocale(LC_CTYPE, "");
@@ -112,6 +130,8 @@ int Main(int argc, const char* const* argv) {
             return kFailure;
         }
     }
+
+    if (const int status = CheckTheLook(options.documents); status != kAllConverted) return status;
 
     std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
     if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's

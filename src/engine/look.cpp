@@ -33,7 +33,9 @@ const char* ThemeStyleName(LookKind kind) noexcept {
 std::vector<GivenWay> CheckLook(const Look& look) {
     if (!look::IsSafeFontName(look.font)) throw LookError(LookError::Kind::kBadFont, look.font);
     if (look.halfPoints < kLeastHalfPoints || look.halfPoints > kMostHalfPoints) {
-        throw LookError(LookError::Kind::kBadSize, std::to_string(look.halfPoints));
+        // Named in points, as people give sizes.
+        throw LookError(LookError::Kind::kBadSize,
+                        std::to_string(look.halfPoints / 2) + (look.halfPoints % 2 != 0 ? ".5" : ""));
     }
     look::Style style = look::Resolve(look.style);
     return look::ForWhitePaper(style);

@@ -212,14 +212,19 @@ std::string CssPoints(int halfPoints) {
     return std::to_string(halfPoints / 2) + (halfPoints % 2 != 0 ? ".5" : "") + "pt";
 }
 
-std::string CssRule(std::string_view selector, const KindLook& k) {
-    std::string rule = std::string(selector) + "{\r\n";
-    if (k.colour) rule += "  color: " + look::HexColour(*k.colour) + ";\r\n";
-    if (k.background) rule += "  background-color: " + look::HexColour(*k.background) + ";\r\n";
-    if (k.bold) rule += "  font-weight: bold;\r\n";
-    if (k.italic) rule += "  font-style: italic;\r\n";
-    if (k.underline) rule += "  text-decoration: underline;\r\n";
-    return rule + "}\r\n\r\n";
+// A rule of the style block; a kind with nothing of its own gets none.
+std::string CssDeclarations(const KindLook& k) {
+    std::string d;
+    if (k.colour) d += "  color: " + look::HexColour(*k.colour) + ";\r\n";
+    if (k.background) d += "  background-color: " + look::HexColour(*k.background) + ";\r\n";
+    if (k.bold) d += "  font-weight: bold;\r\n";
+    if (k.italic) d += "  font-style: italic;\r\n";
+    if (k.underline) d += "  text-decoration: underline;\r\n";
+    return d;
+}
+std::string CssRule(std::string_view selector, const std::string& declarations) {
+    if (declarations.empty()) return {};
+    return std::string(selector) + "{\r\n" + declarations + "}\r\n\r\n";
 }
 
 constexpr std::string_view kHtmlHead =
@@ -311,20 +316,22 @@ void DocumentMarkup::Build(const DocumentOptions& options, bool utf8, const look
             textStart += body + "}\r\n\r\n";
         }
         for (const Kind kind : {Kind::kReserved, Kind::kComment}) {
-            textStart += CssRule("span." + std::string(kHtmlClass[static_cast<std::size_t>(kind)]), style[kind]);
+            textStart += CssRule("span." + std::string(kHtmlClass[static_cast<std::size_t>(kind)]),
+                                 CssDeclarations(style[kind]));
         }
         if (pascal) {
             for (const Kind kind : {Kind::kDirective, Kind::kString, Kind::kNumber, Kind::kAsm}) {
-                textStart += CssRule("span." + std::string(kHtmlClass[static_cast<std::size_t>(kind)]), style[kind]);
+                textStart += CssRule("span." + std::string(kHtmlClass[static_cast<std::size_t>(kind)]),
+                                     CssDeclarations(style[kind]));
             }
         }
-        if (options.lineNumbers) textStart += CssRule("span.lineno", style[Kind::kLineNumber]);
+        if (options.lineNumbers) textStart += CssRule("span.lineno", CssDeclarations(style[Kind::kLineNumber]));
         // The font name is quoted: IsSafeFontName keeps quotes, backslashes and markup out of it.
         KindLook code = plain;
         code.colour.reset();
-        std::string codeRule = CssRule("code", code);
-        codeRule.insert(codeRule.find('{') + 3, "  font-family: \"" + font + "\", monospace;\r\n  font-size: " +
-                                                    CssPoints(halfPoints) + ";\r\n  white-space: pre;\r\n");
+        const std::string codeRule =
+            CssRule("code", "  font-family: \"" + font + "\", monospace;\r\n  font-size: " + CssPoints(halfPoints) +
+                                ";\r\n  white-space: pre;\r\n" + CssDeclarations(code));
         textStart += codeRule + std::string(kHtmlStyleEnd);
     }
 
