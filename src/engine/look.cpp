@@ -171,10 +171,10 @@ Style FromTheme(const std::string& path) {
     for (std::size_t k = 1; k < kKinds; ++k) {
         const auto kind = static_cast<Kind>(k);
         const auto it = styles->find(ThemeStyleName(kind));
-        // A style the theme leaves out is its Normal text, as in the editors.
-        s.kinds[k] = it != styles->end() ? ThemeKind(*it) : Coloured(normal.colour);
+        // A style the theme leaves out has no colour of its own: it is the Normal text's, as in the editors.
+        s.kinds[k] = it != styles->end() ? ThemeKind(*it) : KindLook{};
     }
-    s[Kind::kLineNumber] = Coloured(normal.colour);
+    s[Kind::kLineNumber] = KindLook{};
     if (const auto editor = theme.find("editor-colors"); editor != theme.end() && editor->is_object()) {
         if (const auto it = editor->find("BackgroundColor"); it != editor->end()) s.page = ParseColour(*it);
         if (const auto it = editor->find("LineNumbers"); it != editor->end()) {

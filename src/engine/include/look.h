@@ -11,7 +11,7 @@
 namespace vornikel {
 
 struct Look {
-    std::string font;                // empty: the classic Courier New
+    std::string font{};              // empty: the classic Courier New
     int halfPoints = 18;             // the size in half points: 18 is the classic 9 pt; 12..144 allowed
     std::string style = "klassiek";  // a built-in name (klassiek, zwartwit, donker) or a theme file's path
     friend bool operator==(const Look&, const Look&) = default;
