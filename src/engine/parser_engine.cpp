@@ -24,6 +24,7 @@ struct TParserEngine::Internals {
     struct Built {
         DocumentOptions options;
         bool utf8;
+        unsigned lookVersion = 0;  // the engine's when built
         markup::DocumentMarkup markup;
         detail::LineMarkup line;
         pascal::PaddedStyles runs;
@@ -41,7 +42,7 @@ struct TParserEngine::Internals {
     const Built& MarkupFor(const DocumentOptions& options, bool utf8) {
         if (built && built->options == options && built->utf8 == utf8) return *built;
         if (options.look != Look{} && styleLook != options.look) {
-            CheckLook(options.look);
+            // The font and size are checked where the markup is built (DocumentMarkup).
             style = look::Resolve(options.look.style);
             styleLook = options.look;
         }
@@ -82,7 +83,10 @@ void TParserEngine::SetOptions(const DocumentOptions& options) {
     LineNumbers = options.lineNumbers;
     highlighting_ = options.highlighting;
     dialect_ = options.dialect;
-    look_ = options.look;
+    if (look_ != options.look) {
+        look_ = options.look;
+        ++lookVersion_;
+    }
 }
 
 void TParserEngine::MaakPascalLijst() {
@@ -131,10 +135,12 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
     // Asked at every line: the markup is built again only when the options changed since the last.
     const Internals::Built* built = internals_->built.get();
     const OutputFormat format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml;
-    if (built == nullptr || built->utf8 != Utf8Source || built->options.format != format ||
-        built->options.lineNumbers != LineNumbers || built->options.highlighting != highlighting_ ||
-        built->options.dialect != dialect_ || built->options.look != look_) {
-        built = &internals_->MarkupFor(Options(), Utf8Source);
+    if (built == nullptr || built->lookVersion != lookVersion_ || built->utf8 != Utf8Source ||
+        built->options.format != format || built->options.lineNumbers != LineNumbers ||
+        built->options.highlighting != highlighting_ || built->options.dialect != dialect_) [[unlikely]] {
+        internals_->MarkupFor(Options(), Utf8Source);
+        internals_->built->lookVersion = lookVersion_;
+        built = internals_->built.get();
     }
     detail::PickHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
     SetFlags(*this, flags);

@@ -127,6 +127,8 @@ private:
     Highlighting highlighting_ = Highlighting::kClassic;
     PascalDialect dialect_ = PascalDialect::kDelphi;
     Look look_;
+    // Counts the changes of look_, so that a line's highlighting need not compare looks.
+    unsigned lookVersion_ = 0;
 };
 
 }  // namespace vornikel
