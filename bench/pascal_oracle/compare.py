@@ -114,7 +114,8 @@ def main():
     if not os.access(ours_tool, os.X_OK):
         sys.exit("compare.py: no %s (cmake --build %s --target vornikel_runs)" % (ours_tool, args.build))
 
-    work = tempfile.mkdtemp(prefix="vornikel-oracle-")
+    work_dir = tempfile.TemporaryDirectory(prefix="vornikel-oracle-")  # removed at exit
+    work = work_dir.name
     build = subprocess.run(["fpc", "-O2", "-FU" + work, "-FE" + work, os.path.join(HERE, "passrc_tokens.pp")],
                            capture_output=True, text=True)
     oracle = os.path.join(work, "passrc_tokens")

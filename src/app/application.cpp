@@ -35,9 +35,9 @@ QString ApplicationTitle() { return QApplication::applicationName(); }
 
 QString ErrorText(const std::exception& e) {
     if (const auto* io = dynamic_cast<const IoError*>(&e)) {
-        return QFile::decodeName(io->Path().c_str()) + QStringLiteral(": ") + QString::fromLocal8Bit(io->Reason());
+        return QFile::decodeName(io->Path().c_str()) + QStringLiteral(": ") + QString::fromUtf8(io->Reason());
     }
-    return QString::fromLocal8Bit(e.what());
+    return QString::fromUtf8(ReasonOf(e));
 }
 
 void ShowError(const QString& text) {

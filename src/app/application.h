@@ -23,7 +23,8 @@ void SetMainForm(QWidget* form);
 // The application title: the task-bar text and the title of the top-level error box.
 QString ApplicationTitle();
 
-// The text of an error for people: for an input/output failure "NAME: the system's reason".
+// The text of an error for people: for an input/output failure "NAME: the system's reason", the reason
+// in Dutch as for any failure the C library describes.
 QString ErrorText(const std::exception& e);
 
 // The top-level error display: a modal box titled with the application title, with the error icon, the

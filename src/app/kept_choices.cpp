@@ -15,6 +15,7 @@ namespace {
 constexpr char kLineNumbers[] = "documents/lineNumbers";
 constexpr char kPascal[] = "documents/pascal";
 constexpr char kDialect[] = "documents/dialect";
+constexpr char kOutputFolder[] = "output/folder";
 
 }  // namespace
 
@@ -30,12 +31,15 @@ KeptChoices LoadKeptChoices() {
             choices.documents.dialect = value;
         }
     }
+    // Kept as the file system's bytes, so that any folder name comes back as it was.
+    choices.outputFolder = settings.value(kOutputFolder).toByteArray().toStdString();
     return choices;
 }
 
 void SaveKeptChoices(const KeptChoices& choices) {
     QSettings settings(VORNIKEL_SETTINGS);
     settings.setValue(kLineNumbers, choices.documents.lineNumbers);
+    settings.setValue(kOutputFolder, QByteArray::fromStdString(choices.outputFolder));
     settings.setValue(kPascal, choices.documents.highlighting == Highlighting::kPascal);
     for (const auto& [value, name] : kPascalDialects) {
         if (value == choices.documents.dialect) {

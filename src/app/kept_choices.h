@@ -3,6 +3,8 @@
 // classic documents. Only the window reads them; the command-line programs go by their options alone.
 #pragma once
 
+#include <string>
+
 #include "document_options.h"
 
 namespace vornikel::app {
@@ -10,6 +12,8 @@ namespace vornikel::app {
 struct KeptChoices {
     // The documents' options as the menu sets them; the format is the button's, never kept.
     DocumentOptions documents;
+    // Where the documents go: empty beside their sources, else this folder (absolute).
+    std::string outputFolder;
 
     friend bool operator==(const KeptChoices&, const KeptChoices&) = default;
 };

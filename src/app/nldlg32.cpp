@@ -193,7 +193,7 @@ QPoint NlCenteredPosition(const QRect& mainForm, const QSize& dialog, const QRec
 }
 
 std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title, TMsgDlgType kind,
-                                        TMsgDlgButtons buttons, int x, int y) {
+                                        TMsgDlgButtons buttons, int x, int y, const std::vector<NlOwnButton>& own) {
     auto dialog = std::make_unique<MessageDialog>(app::MainForm());
     dialog->setObjectName(QStringLiteral("MessageDialog"));
     dialog->setWindowTitle(StandardTitle(kind));
@@ -213,25 +213,34 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
     text->setObjectName(QStringLiteral("Message"));
     body->addWidget(text, 1);
 
-    // All buttons as wide as the widest English caption, at least 75 pixels.
-    std::vector<QPushButton*> row;
-    int width = 75;
-    for (const ButtonInfo& info : kButtons) {
-        if (!buttons.Contains(static_cast<TMsgDlgBtn>(&info - kButtons.data()))) continue;
-        auto* button = new QPushButton(QString::fromLatin1(info.caption), dialog.get());
-        button->setObjectName(QLatin1String(info.name));
-        const int result = info.result;
+    // All standard buttons as wide as the widest English caption, at least 75 pixels; the caller's own
+    // ones as wide as their own captions need, and never narrower. Made in the row's order.
+    const auto add = [&](const QString& name, const QString& caption, int result) {
+        auto* button = new QPushButton(caption, dialog.get());
+        button->setObjectName(name);
         if (result != mrNone) {
             QObject::connect(button, &QPushButton::clicked, dialog.get(),
                              [d = dialog.get(), result] { d->done(result); });
         }
+        return button;
+    };
+    std::vector<QPushButton*> row;
+    std::vector<std::pair<QPushButton*, QString>> ownButtons;
+    int width = 75;
+    for (const ButtonInfo& info : kButtons) {
+        const auto which = static_cast<TMsgDlgBtn>(&info - kButtons.data());
+        if (!buttons.Contains(which)) continue;
+        QPushButton* button = add(QLatin1String(info.name), QString::fromLatin1(info.caption), info.result);
         width = std::max(width, button->sizeHint().width());
         row.push_back(button);
+        for (const NlOwnButton& b : own) {
+            if (b.after == which) ownButtons.emplace_back(add(b.name, b.caption, b.result), b.caption);
+        }
     }
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
-    for (QPushButton* button : row) {
-        button->setFixedWidth(width);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        button->setFixedWidth(std::max(width, button->sizeHint().width()));
         buttonRow->addWidget(button);
     }
     buttonRow->addStretch(1);
@@ -271,6 +280,7 @@ std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title
     // Now the Dutch captions; the buttons keep the size they got for the English ones (the fixed width
     // above, and the layout is fixed), so the row does not move.
     for (QPushButton* button : row) button->setText(NlDutchCaption(button->text()));
+    for (const auto& [button, caption] : ownButtons) button->setText(caption);
     return dialog;
 }
 
@@ -278,17 +288,19 @@ int NlMessageDlgPos(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons
     return Run(NlCreateDialog(msg, NlTitle(kind), kind, buttons, x, y));
 }
 
-int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int /*helpCtx*/) {
-    auto dialog = NlCreateDialog(msg, NlTitle(kind), kind, buttons, -1, -1);
+int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int /*helpCtx*/,
+                         const std::vector<NlOwnButton>& own) {
+    auto dialog = NlCreateDialog(msg, NlTitle(kind), kind, buttons, -1, -1, own);
     if (const QWidget* main = app::MainForm()) {
         dialog->move(NlCenteredPosition(main->frameGeometry(), dialog->size(), ScreenRect()));
     }
     return Run(std::move(dialog));
 }
 
-int NlMessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx) {
-    if (NlCenterOnMainForm) return NlMessageDlgCentered(msg, kind, buttons, helpCtx);
-    return NlMessageDlgPos(msg, kind, buttons, helpCtx, -1, -1);
+int NlMessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx,
+                 const std::vector<NlOwnButton>& own) {
+    if (NlCenterOnMainForm) return NlMessageDlgCentered(msg, kind, buttons, helpCtx, own);
+    return Run(NlCreateDialog(msg, NlTitle(kind), kind, buttons, -1, -1, own));
 }
 
 }  // namespace vornikel

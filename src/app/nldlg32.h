@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace vornikel {
 
@@ -59,14 +60,26 @@ QString NlDutchCaption(const QString& caption);
 // (right and bottom edges first, then left and top).
 QPoint NlCenteredPosition(const QRect& mainForm, const QSize& dialog, const QRect& screen);
 
+// A button of the caller's own beside the standard ones, standing just after the standard button
+// `after` in the row. Its caption is set after the caption rules have run, so it is kept as given (the
+// rules would turn "&Alles overslaan" into "A&lle(n)").
+struct NlOwnButton {
+    QString name;  // its objectName
+    QString caption;
+    int result;  // the modal result it closes the dialog with
+    TMsgDlgBtn after;
+};
+
 // Builds the dialog, does not show it. An empty title keeps the standard one; X or Y below 0 keeps the
 // standard position (centred on the screen).
 std::unique_ptr<QDialog> NlCreateDialog(const QString& msg, const QString& title, TMsgDlgType kind,
-                                        TMsgDlgButtons buttons, int x, int y);
+                                        TMsgDlgButtons buttons, int x, int y, const std::vector<NlOwnButton>& own = {});
 // Show a dialog and return the button that closed it. `helpCtx` is the help context of the dialog calls
 // callers know; the program has no help pages, so it is accepted and goes no further.
 int NlMessageDlgPos(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx, int x, int y);
-int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx);
-int NlMessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx);
+int NlMessageDlgCentered(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx,
+                         const std::vector<NlOwnButton>& own = {});
+int NlMessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx,
+                 const std::vector<NlOwnButton>& own = {});
 
 }  // namespace vornikel

@@ -2,32 +2,44 @@
 
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QStringList>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThreadPool>
+#include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,8 +55,10 @@
 #include "file_lister.h"
 #include "io_error.h"
 #include "kept_choices.h"
+#include "make_folders.h"
 #include "nldlg32.h"
 #include "preview.h"
+#include "start_arguments.h"
 #include "watched_file_list.h"
 
 namespace vornikel {
@@ -66,6 +80,7 @@ constexpr Filter kFilters[] = {
     {"Delphi units en projects (*.pas; *.dpr)", "*.pas;*.dpr"},
     {"Delphi units, projects en forms (*.pas;*.dpr;*.dfm)", "*.pas;*.dpr;*.dfm"},
     {"Text bestanden (*.txt)", "*.txt"},
+    {"Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)", kPascalSourcesMask},
     {"Alle bestanden (*.*)", "*.*"},
 };
 
@@ -93,6 +108,28 @@ public:
         painter->restore();
     }
 
+    // An entry cut short, by the column's width or the view's edge, shows its whole name as a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid()) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+        // The styles draw the text this far inside its rectangle.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        text = text.adjusted(margin, 0, -margin, 0).intersected(view->viewport()->rect());
+        if (item.fontMetrics.horizontalAdvance(item.text) > text.width()) {
+            QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+
 private:
     int height_;
 };
@@ -108,6 +145,36 @@ protected:
 };
 
 QString Decoded(const std::string& name) { return QFile::decodeName(name.c_str()); }
+QString Quoted(const std::string& name) { return QLatin1Char('"') + Decoded(name) + QLatin1Char('"'); }
+
+// `wanted`, made no larger than `room` allows, and no smaller than `minimum`.
+QSize FittedSize(QSize wanted, QSize minimum, QSize room) {
+    return {std::max(minimum.width(), std::min(wanted.width(), room.width())),
+            std::max(minimum.height(), std::min(wanted.height(), room.height()))};
+}
+
+// The not-text message's own button: skip every further file that is not text without asking.
+constexpr int kSkipAll = mrYesToAll + 100;
+// The unwritable folder message's own button: choose an output folder.
+constexpr int kChooseFolder = mrYesToAll + 101;
+
+QString SkippedText(std::size_t count) {
+    if (count == 1) return QStringLiteral("1 bestand is overgeslagen omdat het geen ASCII bestand is.");
+    return QString::number(count) + QStringLiteral(" bestanden zijn overgeslagen omdat ze geen ASCII bestand zijn.");
+}
+
+// An input/output failure of a run in the window's words: the source and, where it was the document that
+// failed, the document, with the system's reason.
+QString RunFailureText(const std::string& source, const std::string& document, const IoError& e) {
+    const QString reason = QString::fromUtf8(e.Reason());
+    if (!document.empty() && e.Path() == document) {
+        return Quoted(source) + QStringLiteral("\rkan niet worden omgezet naar ") + Quoted(document) +
+               QStringLiteral(": ") + reason;
+    }
+    if (e.Path() == source) return Quoted(source) + QStringLiteral("\rkan niet worden gelezen: ") + reason;
+    return Quoted(source) + QStringLiteral("\rkan niet worden omgezet: ") + Quoted(e.Path()) + QStringLiteral(": ") +
+           reason;
+}
 
 bool IsWithin(const std::string& dir, const std::string& root) {
     if (root == "/") return true;
@@ -140,10 +207,11 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-    int MessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons) {
+    int MessageDlg(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+                   const std::vector<NlOwnButton>& own = {}) {
         QApplication::restoreOverrideCursor();
         busy_ = false;
-        const int result = NlMessageDlg(msg, kind, buttons, 0);
+        const int result = NlMessageDlg(msg, kind, buttons, 0, own);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy_ = true;
         return result;
@@ -204,12 +272,30 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     font.setPixelSize(11);
     setFont(font);
     app::SetMainForm(this);
+    setAcceptDrops(true);
 
     CreateMenus();
-    ApplyChoices(app::LoadKeptChoices(), false);
+    app::KeptChoices kept = app::LoadKeptChoices();
+    std::error_code gone;
+    if (!kept.outputFolder.empty() && !std::filesystem::is_directory(kept.outputFolder, gone)) {
+        // Said once: the default is kept in its place. Shown when the event loop runs, over the window.
+        const QString folder = Decoded(kept.outputFolder);
+        kept.outputFolder.clear();
+        QTimer::singleShot(0, this, [folder] {
+            NlMessageDlg(QStringLiteral("De uitvoermap \"") + folder +
+                             QStringLiteral("\" bestaat niet meer.\rDe documenten komen weer naast de bron."),
+                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+        });
+        ApplyChoices(kept, true);
+    } else {
+        ApplyChoices(kept, false);
+    }
     CreateControls();
-    // The controls' area below the menu bar is the window the resize arithmetic knows.
+    // The controls' area below the menu bar is the window the resize arithmetic knows. On a small or
+    // strongly scaled screen as much of it as fits; the frame is not known until the window is shown,
+    // when KeepOnScreen takes it into account.
     resize(556, 480 + MenuBarHeight());
+    if (const QScreen* s = screen()) resize(FittedSize(size(), minimumSize(), s->availableGeometry().size()));
 
     connect(fileList_, &app::WatchedFileList::refreshed, this, [this] { SelectionButtonsFollow(); });
 
@@ -265,6 +351,22 @@ void TForm1::CreateMenus() {
         });
     }
     optionsMenu_->addSeparator();
+    // Where the documents go: beside their sources (the default), or all into one chosen folder.
+    auto* places = new QActionGroup(optionsMenu_);
+    besideAction_ = optionsMenu_->addAction(QStringLiteral("&Naast de bron"));
+    besideAction_->setObjectName(QStringLiteral("BesideSourceAction"));
+    besideAction_->setCheckable(true);
+    places->addAction(besideAction_);
+    connect(besideAction_, &QAction::triggered, this, [this] {
+        outputFolder_.clear();
+        KeepChoices();
+    });
+    folderAction_ = optionsMenu_->addAction(QStringLiteral("&Uitvoermap kiezen..."));
+    folderAction_->setObjectName(QStringLiteral("OutputFolderAction"));
+    folderAction_->setCheckable(true);
+    places->addAction(folderAction_);
+    connect(folderAction_, &QAction::triggered, this, [this] { ChooseOutputFolder(); });
+    optionsMenu_->addSeparator();
     QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
     defaults->setObjectName(QStringLiteral("DefaultsAction"));
     connect(defaults, &QAction::triggered, this, [this] { ApplyChoices({}, true); });
@@ -282,13 +384,40 @@ void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
     for (QAction* action : dialectMenu_->actions()) {
         action->setChecked(action->data().toInt() == static_cast<int>(options.dialect));
     }
+    outputFolder_ = choices.outputFolder;
+    ShowOutputFolder();
     if (keep) KeepChoices();
+}
+
+void TForm1::ShowOutputFolder() {
+    (outputFolder_.empty() ? besideAction_ : folderAction_)->setChecked(true);
+    folderAction_->setText(outputFolder_.empty()
+                               ? QStringLiteral("&Uitvoermap kiezen...")
+                               : QStringLiteral("&Uitvoermap kiezen... (%1)").arg(Decoded(outputFolder_)));
+}
+
+bool TForm1::ChooseOutputFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Uitvoermap kiezen"), outputFolder_.empty() ? QString() : Decoded(outputFolder_));
+    if (!chosen.isEmpty()) {
+        outputFolder_ = QFile::encodeName(chosen).toStdString();
+        KeepChoices();
+    }
+    ShowOutputFolder();  // a cancelled choice leaves the place as it was
+    return !chosen.isEmpty();
+}
+
+std::string TForm1::DocumentNameFor(const std::string& source, OutputFormat format) const {
+    const std::string name = OutputNameFor(source, format);
+    if (outputFolder_.empty()) return name;
+    return (std::filesystem::path(outputFolder_) / std::filesystem::path(name).filename()).string();
 }
 
 void TForm1::KeepChoices() const {
     app::KeptChoices choices;
     choices.documents = Options();
     choices.documents.format = {};
+    choices.outputFolder = outputFolder_;
     app::SaveKeptChoices(choices);
 }
 
@@ -352,6 +481,9 @@ void TForm1::CreateControls() {
     for (const Filter& f : kFilters) {
         FilterComboBox1->addItem(QString::fromLatin1(f.description), QString::fromLatin1(f.mask));
     }
+    // Its popup shows the entries whole however narrow the selector is.
+    QAbstractItemView* filters = FilterComboBox1->view();
+    filters->setMinimumWidth(filters->sizeHintForColumn(0) + 2 * filters->frameWidth());
     fileList_ = new app::WatchedFileList(FileListBox1, FileMask(kFilters[0].mask));
 
     ParseHtmlBtn = MakeButton(QStringLiteral("ParseHtmlBtn"), QStringLiteral("Pas -> HTML"), area);
@@ -410,9 +542,74 @@ void TForm1::FormCreate() {
     DirectoryListBox1Change();
 }
 
+// Files and folders of this machine may be dropped; anything else (text, web addresses) is refused
+// without a word, as the desktop shows while it is dragged.
+namespace {
+std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return std::nullopt;
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedPaths(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const auto paths = DroppedPaths(event->mimeData());
+    if (!paths) return;
+    event->acceptProposedAction();
+    app::RunHandler([&] {
+        // As the same paths on the command line: a folder is opened, files are selected in the first
+        // one's folder, and what cannot be opened so is named in one message.
+        const app::StartFiles files = app::ResolveStartFiles(*paths);
+        SetPreviewMode(false);
+        app::OpenStartFiles(*this, files);
+        app::ReportRefused(files);
+    });
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownAt_.isValid()) return;
+    shownAt_.start();
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager frames and places the window a little after it is shown, and only then is the
+    // frame known; later moves are the user's own.
+    if (shownAt_.isValid() && shownAt_.elapsed() < 1000) KeepOnScreen();
+}
+
+void TForm1::KeepOnScreen() {
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isFullScreen()) return;
+    const QRect available = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame)) return;
+    const QSize margins = frame.size() - size();
+    // Where not even the minimum fits, the window system has the last word.
+    if (available.width() < minimumWidth() + margins.width() ||
+        available.height() < minimumHeight() + margins.height()) {
+        return;
+    }
+    const QSize fitted = FittedSize(size(), minimumSize(), available.size() - margins);
+    resize(fitted);
+    const QSize outer = fitted + margins;
+    move(std::clamp(frame.x(), available.left(), available.left() + available.width() - outer.width()),
+         std::clamp(frame.y(), available.top(), available.top() + available.height() - outer.height()));
 }
 
 void TForm1::FormResize() {
@@ -510,36 +707,84 @@ void TForm1::Parse() {
     // The run's options, read once: the format of every document and what the run ends in.
     const DocumentOptions options = Options();
     std::string outputName;
+    std::size_t notText = 0;
+    bool skipAll = false;  // no more not-text messages in this run
+    bool stopped = false;  // the user chose to stop: nothing more is said
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const std::string& name = selected[i];
-        const std::string document = OutputNameFor(name, options.format);
-        // One open of the source for the text test and the conversion. An input/output failure throws and
-        // so ends the run: it goes to the top-level error display.
-        if (!ConvertFileIfText(name, document)) {
-            // While more entries follow, the user can stop here rather than answer one dialog per file.
+        const std::string document = DocumentNameFor(name, options.format);
+        // One open of the source for the text test and the conversion. An input/output failure ends the
+        // run where it happens, said in the run's own dialog.
+        bool converted = false;
+        try {
+            converted = ConvertFileIfText(name, document);
+        } catch (const IoError& e) {
+            const int error = e.Error();
+            if (e.Path() == document && outputFolder_.empty() &&
+                (error == EACCES || error == EPERM || error == EROFS)) {
+                // The folder beside the source takes no documents: the user may send them elsewhere, and
+                // converts again.
+                const std::string folder = app::NormalisedPath(Directory(), FolderOf(document));
+                const int answer = busy.MessageDlg(
+                    QStringLiteral("In de map ") + Quoted(folder) +
+                        QStringLiteral(" kan geen document worden geschreven: ") + QString::fromUtf8(e.Reason()) +
+                        QStringLiteral(".\rKies een uitvoermap en zet de bestanden opnieuw om."),
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK},
+                    {{QStringLiteral("ChooseFolder"), QStringLiteral("&Uitvoermap kiezen..."), kChooseFolder,
+                      TMsgDlgBtn::mbOK}});
+                if (answer == kChooseFolder) ChooseOutputFolder();
+                return;
+            }
+            busy.MessageDlg(RunFailureText(name, document, e), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return;
+        }
+        if (!converted) {
+            ++notText;
+            if (skipAll) continue;
+            // While more entries follow, the user can skip the rest that are not text, or stop here, rather
+            // than answer one dialog per file.
             const bool more = i + 1 < selected.size();
             const int answer = busy.MessageDlg(
-                QStringLiteral("\"") + Decoded(name) + QStringLiteral("\"\ris geen ASCII bestand."),
-                TMsgDlgType::mtError,
-                more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK});
-            if (answer == mrAbort) break;
+                Quoted(name) + QStringLiteral("\ris geen ASCII bestand."), TMsgDlgType::mtError,
+                more ? TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort} : TMsgDlgButtons{TMsgDlgBtn::mbOK},
+                more ? std::vector<NlOwnButton>{{QStringLiteral("SkipAll"), QStringLiteral("&Alles overslaan"),
+                                                 kSkipAll, TMsgDlgBtn::mbOK}}
+                     : std::vector<NlOwnButton>{});
+            if (answer == mrAbort) {
+                stopped = true;
+                break;
+            }
+            skipAll = answer == kSkipAll;
             continue;
         }
         outputName = document;
     }
 
     std::error_code ec;
-    if (outputName.empty() || !std::filesystem::exists(outputName, ec)) {
-        busy.MessageDlg(QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."),
-                        TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-        return;
+    const bool haveDocument = !outputName.empty() && std::filesystem::exists(outputName, ec);
+    // A stopped run ends quietly: the user chose to stop, so neither that nothing can be shown nor the note.
+    if (!stopped) {
+        // At most one closing message: how many were skipped, after Alles overslaan, then what the run ends in.
+        QStringList closing;
+        if (skipAll) closing << SkippedText(notText);
+        if (!haveDocument) {
+            closing << QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen.");
+            busy.MessageDlg(closing.join(QLatin1Char('\r')), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return;
+        }
+        if (selected.size() > 1)
+            closing << QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !");
+        if (!closing.isEmpty()) {
+            busy.MessageDlg(closing.join(QLatin1Char('\r')), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        }
     }
-    if (selected.size() > 1) {
-        busy.MessageDlg(QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"),
-                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-    }
+    if (!haveDocument) return;
     if (options.format == OutputFormat::kRtf) {
-        ShowPreview(outputName);
+        try {
+            ShowPreview(outputName);
+        } catch (const IoError& e) {
+            busy.MessageDlg(RunFailureText(outputName, {}, e), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
     } else {
         // The opener is not waited for (it may last as long as the browser); if it fails, that is said
         // later, so that the user does not take the silence for success.

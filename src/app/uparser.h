@@ -16,6 +16,7 @@
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <map>
@@ -99,6 +100,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Just after the first show: keep the framed window inside the screen's free area where that can
+    // hold it.
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateMenus();
@@ -106,7 +113,13 @@ private:
     // `keep`.
     void ApplyChoices(const app::KeptChoices& choices, bool keep);
     void KeepChoices() const;
+    // Asks for the folder the documents go to; false when the user cancels.
+    bool ChooseOutputFolder();
+    void ShowOutputFolder();
+    // Where the run writes the document of `source`: beside it, or in the output folder.
+    std::string DocumentNameFor(const std::string& source, OutputFormat format) const;
     void CreateControls();
+    void KeepOnScreen();
     int MenuBarHeight() const;
     void FillDrives();
     void FillFileList(const FileMask& mask);
@@ -123,9 +136,13 @@ private:
     QAction* lineNumbersAction_;
     QAction* pascalAction_;
     QMenu* dialectMenu_;
+    QAction* besideAction_;
+    QAction* folderAction_;
+    std::string outputFolder_;  // empty: beside the sources
     QWidget* client_;
     app::WatchedFileList* fileList_;
     int filterIndex_ = 0;
+    QElapsedTimer shownAt_;  // since the first show
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;

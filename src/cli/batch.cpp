@@ -1,6 +1,11 @@
 #include "batch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -9,6 +14,7 @@
 #include <unordered_set>
 
 #include "io_error.h"
+#include "make_folders.h"
 #include "messages.h"
 #include "parser_engine.h"
 
@@ -20,6 +26,13 @@ namespace {
 // usually no message, so this costs little, and it lets the others go on past one very large file.
 constexpr std::size_t kWindow = 1024;
 
+// The document's name in messages, and the file it is written to.
+std::string DocumentName(const WorkItem& item, OutputFormat format) {
+    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, format);
+    if (item.output == kStandardInput) return std::string(kStandardOutputName);
+    return item.output;
+}
+
 // Files that read a document an earlier file of the list writes, or write one that an earlier file reads
 // ("a.pas" and "a.pas.htm" under the mask "*"): on one thread they see the earlier file's effect, so in
 // parallel they wait until every earlier file is done. Names are compared as given.
@@ -28,8 +41,8 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, OutputFo
     std::unordered_set<std::string> sources;
     std::unordered_set<std::string> documents;
     for (std::size_t i = 0; i < work.size(); ++i) {
-        if (!work[i].failure.empty()) continue;
-        std::string document = TParserEngine::OutputNameFor(work[i].path, format);
+        if (!work[i].Convertible()) continue;
+        std::string document = DocumentName(work[i], format);
         waits[i] = documents.contains(work[i].path) || sources.contains(document);
         sources.insert(work[i].path);
         documents.insert(std::move(document));
@@ -125,32 +138,57 @@ Outcome Failure(const std::string& name, Make make) noexcept {
     }
 }
 
-// The document's name in messages.
-std::string DocumentName(const WorkItem& item, OutputFormat format) {
-    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, format);
-    if (item.output == kStandardInput) return std::string(kStandardOutputName);
-    return item.output;
-}
-
 }  // namespace
 
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
     using Status = Outcome::Status;
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
+        if (!item.notice.empty()) return {Status::Noted, item.notice};
         TParserEngine::Source source{item.path};
         if (item.path == kStandardInput) source.fd = 0;
         TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
         if (item.output == kStandardInput) destination.fd = 1;
+        // -o naming a device or a named pipe (/dev/null, a FIFO) writes into it, as a shell's redirection
+        // does: a document renamed over it would replace the device itself.
+        struct Device {
+            int fd = -1;
+            ~Device() {
+                if (fd >= 0) ::close(fd);
+            }
+        } device;
+        struct stat st {};
+        if (!item.output.empty() && destination.fd < 0 && ::stat(item.output.c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            device.fd = ::open(item.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (device.fd < 0) throw IoError(item.output, errno);
+            destination.fd = device.fd;
+        }
+        destination.makeFolders = item.makeFolder;
         if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
+        if (item.makeFolder) {
+            // In an output folder, a folder that cannot be made or written into is what the user must
+            // change, so the message names it.
+            if (e.Path() != item.path && e.Path() != item.output) {
+                return Failure(item.path, [&] {
+                    return OutputFolderFailedMessage(item.path, e.Path(), "kan niet worden gemaakt", e.Reason());
+                });
+            }
+            if (e.Path() == item.output && (e.Error() == EACCES || e.Error() == EROFS)) {
+                return Failure(item.path, [&] {
+                    return OutputFolderFailedMessage(item.path, FolderOf(item.output), "kan niet worden beschreven",
+                                                     e.Reason());
+                });
+            }
+        }
         return Failure(item.path, [&] {
             return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format));
         });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
-        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e.what()); });
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, ReasonOf(e)); });
     } catch (...) {
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, "onbekende fout"); });
     }

@@ -22,7 +22,8 @@ class TParserEngine;
 namespace vornikel::cli {
 
 struct Outcome {
-    enum class Status : unsigned char { Converted, NotText, Failed };
+    // Noted: nothing to convert, and nothing went wrong (a directory without matching files).
+    enum class Status : unsigned char { Converted, NotText, Failed, Noted };
     Status status = Status::Converted;
     std::string message;  // empty when converted
 };

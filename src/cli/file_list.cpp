@@ -4,33 +4,80 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "directory_reader.h"
 #include "io_error.h"
 #include "messages.h"
+#include "parser_engine.h"
 
 namespace vornikel::cli {
 
 namespace {
 
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+std::optional<FileId> IdOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 class Walker {
 public:
-    Walker(const FileMask& mask, bool recursive, std::vector<WorkItem>& out)
-        : mask_(mask), recursive_(recursive), out_(out) {}
+    Walker(const FileMask& mask, bool recursive, const OutputFolder& into, std::vector<WorkItem>& out)
+        : mask_(mask), recursive_(recursive), into_(into), out_(out) {
+        // The output folder as it is before the run; one made during the run was never listed. By
+        // device and inode, so no other name or link of it is walked either.
+        struct stat st {};
+        if (!into_.path.empty() && ::stat(into_.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            outputFolder_ = FileId{st.st_dev, st.st_ino};
+        }
+    }
 
-    void Directory(const std::string& dir) {
+    // `relative`: where `dir` lies below the directory named on the command line, mirrored below the
+    // output folder.
+    void Directory(const std::string& dir, const std::string& relative = {}) {
         std::vector<std::string> files;
         std::vector<std::string> subdirs;
         // Files read before a failure are still converted; the failure is reported after them.
         const int error = ReadDirectory(dir, [&](const DirectoryEntry& e) { Classify(e, files, subdirs); });
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) out_.push_back({JoinPath(dir, f), {}});
+        for (const auto& f : files) Add(JoinPath(dir, f), relative, f);
         if (error != 0) out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(error))});
         std::sort(subdirs.begin(), subdirs.end());
-        for (const auto& s : subdirs) Directory(JoinPath(dir, s));
+        for (const auto& s : subdirs) {
+            std::string sub = JoinPath(dir, s);
+            if (outputFolder_ && IdOf(sub) == outputFolder_) continue;
+            Directory(sub, relative.empty() ? s : JoinPath(relative, s));
+        }
     }
 
+    // A file named on the command line: its document at the top of the output folder.
+    void File(const std::string& path) { Add(path, {}, BaseName(path)); }
+
 private:
+    void Add(std::string path, const std::string& relative, const std::string& name) {
+        WorkItem item{std::move(path), {}};
+        if (!into_.path.empty()) {
+            const std::string folder = relative.empty() ? into_.path : JoinPath(into_.path, relative);
+            item.output = TParserEngine::OutputNameFor(JoinPath(folder, name), into_.format);
+            item.makeFolder = true;
+        }
+        out_.push_back(std::move(item));
+    }
+
     void Classify(const DirectoryEntry& e, std::vector<std::string>& files, std::vector<std::string>& subdirs) const {
         switch (e.Kind()) {
             case EntryKind::kDirectory:
@@ -50,7 +97,9 @@ private:
 
     const FileMask& mask_;
     bool recursive_;
+    const OutputFolder& into_;
     std::vector<WorkItem>& out_;
+    std::optional<FileId> outputFolder_;  // when it exists
 };
 
 }  // namespace
@@ -60,9 +109,10 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive) {
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive,
+                                  const OutputFolder& into) {
     std::vector<WorkItem> work;
-    Walker walker(mask, recursive, work);
+    Walker walker(mask, recursive, into, work);
     for (const auto& path : paths) {
         struct stat st {};
         if (path == kStandardInput) {
@@ -70,13 +120,44 @@ std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const F
         } else if (::stat(path.c_str(), &st) != 0) {
             work.push_back({path, CannotReadMessage(path, SystemReason(errno))});
         } else if (S_ISDIR(st.st_mode)) {
+            const std::size_t before = work.size();
             walker.Directory(path);
+            // Neither a file nor a failure: a failure already says why nothing was found.
+            if (work.size() == before) {
+                work.push_back({path, {}, {}, false, NoMatchingFilesMessage(path, mask.Text(), recursive)});
+            }
         } else {
             // Whatever else it is, the text test decides, as for a file chosen in the window.
-            work.push_back({path, {}});
+            walker.File(path);
         }
     }
     return work;
+}
+
+std::string KeepOneSourcePerDocument(std::vector<WorkItem>& work) {
+    std::vector<bool> repeated(work.size());
+    {
+        // Names compared first, as the documents' names are built alike; only a clash costs two stats.
+        std::unordered_map<std::string_view, std::size_t> writer;
+        writer.reserve(work.size());
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            if (!work[i].failure.empty() || !work[i].makeFolder) continue;
+            const auto [at, added] = writer.try_emplace(work[i].output, i);
+            if (added) continue;
+            const std::string& first = work[at->second].path;
+            const auto id = IdOf(work[i].path);
+            if (!id || id != IdOf(first)) return SameDocumentError(first, work[i].path, work[i].output);
+            repeated[i] = true;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (repeated[i]) continue;
+        if (kept != i) work[kept] = std::move(work[i]);
+        ++kept;
+    }
+    work.resize(kept);
+    return {};
 }
 
 }  // namespace vornikel::cli

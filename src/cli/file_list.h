@@ -5,14 +5,20 @@
 // into a loop; a PATH given on the command line is followed.
 //
 // A PATH or directory that cannot be read becomes an entry of its own that carries the message, so it
-// is reported in its place among the files and the rest goes on. The PATH "-" is standard input, whose
-// document goes to standard output.
+// is reported in its place among the files and the rest goes on; so does a directory PATH in which no
+// file matches (a mask that misses a kind of source should not pass unnoticed). The PATH "-" is
+// standard input, whose document goes to standard output.
+//
+// With an output folder the documents go below it instead: a file PATH's at its top under the file's own
+// name, a directory's at the same place below the folder as the file below the directory. The output
+// folder is never walked itself, wherever it lies in a tree.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "document_options.h"
 #include "file_mask.h"
 
 namespace vornikel::cli {
@@ -26,9 +32,25 @@ struct WorkItem {
     std::string path;
     std::string failure;      // when set: nothing to convert, this I/O failure is reported instead
     std::string output = {};  // where the document goes instead of beside the source; "-" is standard output
+    bool makeFolder = false;  // in an output folder: its missing folders are made for it
+    std::string notice = {};  // when set: nothing to convert and nothing failed, this is said instead
+
+    bool Convertible() const noexcept { return failure.empty() && notice.empty(); }
 };
 
-std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive);
+// Where the documents go when not beside their sources.
+struct OutputFolder {
+    std::string path;  // empty: beside their sources
+    OutputFormat format = OutputFormat::kHtml;
+};
+
+std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive,
+                                  const OutputFolder& into = {});
+
+// For a list whose documents go into an output folder: the same file (device and inode) listed again
+// for the same document is dropped, so it is converted once. Two different files for one document are
+// a usage error, returned before anything is written (empty when there is none).
+std::string KeepOneSourcePerDocument(std::vector<WorkItem>& work);
 
 // Joins a directory and an entry name without doubling the slash.
 std::string JoinPath(const std::string& dir, const std::string& name);

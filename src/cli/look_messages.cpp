@@ -1,11 +1,13 @@
 #include "look_messages.h"
 
 #include "io_error.h"
+#include "messages.h"
 
 namespace vornikel::cli {
 
 namespace {
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Names in double quotes, control characters escaped, as every diagnostic of vornikel-cli.
+std::string Quoted(const std::string& s) { return QuotedName(s); }
 
 std::string StyleList() {
     std::string list;

@@ -1,12 +1,12 @@
 // vornikel-cli: the batch converter. Parses the command line, lists the files, converts them with the
 // engine on one or more threads and reports in Dutch on standard error; the documents land beside the
-// sources, standard input's on standard output, or one source's where -o names.
+// sources (or below the folder -d names), standard input's on standard output, or one source's where
+// -o names.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <string>
 
 #include "batch.h"
@@ -34,6 +34,7 @@ public:
             case Outcome::Status::Converted: break;
             case Outcome::Status::NotText: notText_ = true; break;
             case Outcome::Status::Failed: failed_ = true; break;
+            case Outcome::Status::Noted: break;
         }
         ++done_;
         if (!outcome.message.empty()) {
@@ -90,7 +91,16 @@ std::string OutputUsageError(const Options& options) {
     struct stat output {};
     if (options.output != kStandardInput && ::lstat(options.output.c_str(), &output) == 0 &&
         output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
-        return "het document zou de bron \"" + path + "\" zelf vervangen";
+        return "het document zou de bron " + QuotedName(path) + " zelf vervangen";
+    }
+    return {};
+}
+
+// An output folder that is a file already: each document would fail alike, so it is said once, up front.
+std::string OutputDirUsageError(const Options& options) {
+    struct stat st {};
+    if (::stat(options.outputDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        return options.outputDirOption + ": \"" + options.outputDir + "\" is geen map";
     }
     return {};
 }
@@ -113,10 +123,6 @@ int CheckTheLook(const DocumentOptions& documents) {
 }
 
 int Main(int argc, const char* const* argv) {
-    // The system's reasons for failures in the user's language; nothing else here depends on the locale.
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
-
     const Options options = ParseArguments(argc, argv, StandardInputWaiting());
     switch (options.action) {
         case Options::Action::Help: WriteAll(1, HelpText()); return kAllConverted;
@@ -124,16 +130,24 @@ int Main(int argc, const char* const* argv) {
         case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
         case Options::Action::Convert: break;
     }
+    const auto usageError = [](const std::string& error) {
+        WriteAll(2, UsageErrorText(error));
+        return kFailure;
+    };
     if (!options.output.empty()) {
-        if (const std::string error = OutputUsageError(options); !error.empty()) {
-            WriteAll(2, UsageErrorText(error));
-            return kFailure;
-        }
+        if (const std::string error = OutputUsageError(options); !error.empty()) return usageError(error);
+    }
+    if (!options.outputDir.empty()) {
+        if (const std::string error = OutputDirUsageError(options); !error.empty()) return usageError(error);
     }
 
     if (const int status = CheckTheLook(options.documents); status != kAllConverted) return status;
 
-    std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive);
+    std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive,
+                                             {options.outputDir, options.documents.format});
+    if (!options.outputDir.empty()) {
+        if (const std::string error = KeepOneSourcePerDocument(work); !error.empty()) return usageError(error);
+    }
     if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
     Reporter reporter(work.size());
     RunBatch(work, options.documents, options.jobs > 0 ? options.jobs : DefaultJobs(),

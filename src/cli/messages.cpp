@@ -1,28 +1,86 @@
 #include "messages.h"
 
 #include "io_error.h"
+#include "options.h"
 
 namespace vornikel::cli {
 
 namespace {
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+constexpr std::string_view kProgram = "vornikel-cli: ";
+
+std::string Diagnostic(const std::string& text) {
+    std::string line(kProgram);
+    line += text;
+    line += '\n';
+    return line;
+}
+
+void AppendOctal(std::string& out, unsigned char c) {
+    out += '\\';
+    out += static_cast<char>('0' + (c >> 6));
+    out += static_cast<char>('0' + ((c >> 3) & 7));
+    out += static_cast<char>('0' + (c & 7));
+}
 }  // namespace
+
+std::string QuotedName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\v': out += "\\v"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    AppendOctal(out, c);
+                } else if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                           static_cast<unsigned char>(name[i + 1]) <= 0x9f) {
+                    // U+0080 to U+009F: a terminal may take them for its own commands.
+                    AppendOctal(out, c);
+                    AppendOctal(out, static_cast<unsigned char>(name[++i]));
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
 
 std::string HelpText() {
     return "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
            "Zet Pascal-broncode om in documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
-           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm;\n"
-           "een bestaand document met die naam wordt vervangen.\n"
+           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm,\n"
+           "of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n"
            "\n"
            "  --rtf              RTF-documenten schrijven (NAAM.rtf)\n"
            "  --html             HTML-documenten schrijven (NAAM.htm)\n"
            "  --mask PATRONEN    welke bestanden van een map: patronen gescheiden door ';'\n"
-           "                     (standaard \"*.pas;*.dpr\"); hoofdletters en kleine letters tellen gelijk\n"
+           "                     (standaard \"" +
+           std::string(kDefaultMask) +
+           "\"); hoofdletters en kleine\n"
+           "                     letters tellen gelijk\n"
            "  -r, --recursive    ook de submappen van een map; koppelingen naar mappen worden niet gevolgd\n"
            "  -o, --output BESTAND\n"
            "                     het document van de enige bron naar BESTAND schrijven in plaats van\n"
            "                     ernaast; met -o - naar de standaarduitvoer\n"
            "  --stdout           hetzelfde als -o -\n"
+           "  -d, --output-dir MAP\n"
+           "                     de documenten in MAP zetten in plaats van naast de bronnen: dat van een\n"
+           "                     bestand als MAP/NAAM.htm (of .rtf), die van een map op dezelfde plaats onder\n"
+           "                     MAP als hun bronnen onder die map; ontbrekende mappen worden gemaakt, en MAP\n"
+           "                     wordt zelf nooit doorlopen. Twee bronnen voor hetzelfde document zijn een\n"
+           "                     fout in de opdracht; een bestand dat twee keer is genoemd, wordt één keer\n"
+           "                     omgezet\n"
            "  -n, --line-numbers\n"
            "                     elke regel laten beginnen met zijn regelnummer (grijs)\n"
            "  --pascal[=DIALECT] de bron lezen zoals Free Pascal hem leest: gereserveerde woorden van het\n"
@@ -49,7 +107,8 @@ std::string HelpText() {
            "Een PAD is een bestand of een map. Bestanden worden omgezet in de opgegeven volgorde, de\n"
            "bestanden van een map op naam (per map eerst de bestanden, dan de submappen). Een bestand dat\n"
            "geen tekst is, wordt gemeld en overgeslagen; bij een lees- of schrijffout worden het bestand en\n"
-           "de reden gemeld en gaat het omzetten door met het volgende bestand.\n"
+           "de reden gemeld en gaat het omzetten door met het volgende bestand. Een map zonder bestanden\n"
+           "die bij het masker passen, wordt ook gemeld.\n"
            "\n"
            "Het PAD - is de standaardinvoer; het document daarvan gaat naar de standaarduitvoer. Zonder PAD\n"
            "wordt de standaardinvoer gelezen als die een pijp of een bestand is. Een bestand dat echt - heet,\n"
@@ -62,12 +121,12 @@ std::string HelpText() {
 std::string VersionText() { return "vornikel-cli " VORNIKEL_VERSION "\n"; }
 
 std::string UsageErrorText(const std::string& error) {
-    return "vornikel-cli: " + error +
-           "\nGebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
+    return Diagnostic(error) +
+           "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
            "Meer uitleg: vornikel-cli --help\n";
 }
 
-std::string NotTextMessage(const std::string& name) { return Quoted(name) + "\nis geen ASCII bestand.\n"; }
+std::string NotTextMessage(const std::string& name) { return Diagnostic(QuotedName(name) + " is geen ASCII bestand."); }
 
 std::string ConversionFailedMessage(const std::string& name, const IoError& error, const std::string& document) {
     const std::string& path = error.Path();
@@ -75,23 +134,39 @@ std::string ConversionFailedMessage(const std::string& name, const IoError& erro
     if (path == name) {
         what = "kan niet worden gelezen";
     } else if (path == document) {
-        what = "kan niet worden omgezet naar " + Quoted(path);
+        what = "kan niet worden omgezet naar " + QuotedName(path);
     } else {
-        what = "kan niet worden omgezet: " + Quoted(path);
+        what = "kan niet worden omgezet: " + QuotedName(path);
     }
-    return Quoted(name) + "\n" + what + ": " + error.Reason() + "\n";
+    return Diagnostic(QuotedName(name) + " " + what + ": " + error.Reason());
 }
 
 std::string ConversionFailedMessage(const std::string& name, const std::string& what) {
-    return Quoted(name) + "\nkan niet worden omgezet: " + what + "\n";
+    return Diagnostic(QuotedName(name) + " kan niet worden omgezet: " + what);
 }
 
 std::string CannotReadMessage(const std::string& name, const std::string& reason) {
-    return Quoted(name) + "\nkan niet worden gelezen: " + reason + "\n";
+    return Diagnostic(QuotedName(name) + " kan niet worden gelezen: " + reason);
 }
 
 std::string CannotReadDirectoryMessage(const std::string& name, const std::string& reason) {
-    return Quoted(name) + "\nmap kan niet worden gelezen: " + reason + "\n";
+    return Diagnostic("map " + QuotedName(name) + " kan niet worden gelezen: " + reason);
+}
+
+std::string NoMatchingFilesMessage(const std::string& dir, const std::string& mask, bool recursive) {
+    return Diagnostic("map " + QuotedName(dir) + (recursive ? " en haar submappen bevatten" : " bevat") +
+                      " geen bestanden die passen bij " + QuotedName(mask));
+}
+
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason) {
+    return Diagnostic(QuotedName(name) + " kan niet worden omgezet: map " + QuotedName(folder) + " " + what + ": " +
+                      reason);
+}
+
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document) {
+    return QuotedName(first) + " en " + QuotedName(second) + " zouden allebei het document " + QuotedName(document) +
+           " worden";
 }
 
 std::string ProgressText(std::size_t done, std::size_t total) {

@@ -1,8 +1,10 @@
 // Every text vornikel-cli shows to people, in Dutch like the rest of the program. The engine reports
-// failures as IoError values; only here do they become sentences.
+// failures as IoError values; only here do they become sentences. Diagnostics take the GNU form: one
+// line each, "vornikel-cli: " first, names in double quotes with control characters escaped.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vornikel {
 class IoError;
@@ -12,10 +14,16 @@ namespace vornikel::cli {
 
 std::string HelpText();
 std::string VersionText();
-// The usage error line plus a pointer to --help.
+// The usage error line plus the usage and a pointer to --help.
 std::string UsageErrorText(const std::string& error);
 
-// "NAME", a line break and "is geen ASCII bestand.", as the window says it.
+// A name (or any text from the command line) in double quotes, escaped as in C where it would break
+// the line or mislead a terminal: \n, \t and the like, other control characters as octal escapes
+// (also those of UTF-8's second control block), and the quote and backslash themselves. Other bytes,
+// those of names in no known encoding among them, pass as they are.
+std::string QuotedName(std::string_view name);
+
+// The window's message for a file that is not text: "NAME" is geen ASCII bestand.
 std::string NotTextMessage(const std::string& name);
 // A conversion of `name` into `document` that failed: which file (the source, the document or another)
 // and the system's reason.
@@ -25,6 +33,15 @@ std::string ConversionFailedMessage(const std::string& name, const std::string& 
 // A path on the command line or a directory entry that cannot be looked at.
 std::string CannotReadMessage(const std::string& name, const std::string& reason);
 std::string CannotReadDirectoryMessage(const std::string& name, const std::string& reason);
+// A directory PATH whose walk found no file that matches the mask.
+std::string NoMatchingFilesMessage(const std::string& dir, const std::string& mask, bool recursive);
+
+// A folder on the way to `name`'s document in the output folder (the output folder itself, one above it
+// or one below it) that could not be made or written into; `what` says which.
+std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
+                                      const std::string& reason);
+// The usage error for two different sources whose documents would have the same name.
+std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document);
 
 std::string ProgressText(std::size_t done, std::size_t total);
 

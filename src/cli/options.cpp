@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "look_messages.h"
+#include "messages.h"
 
 namespace vornikel::cli {
 
@@ -117,7 +118,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
                 name = arg.substr(0, eq);
                 attached = arg.substr(eq + 1);
             }
-        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o") || arg.starts_with("-d"))) {
             name = arg.substr(0, 2);
             attached = arg.substr(2);
         }
@@ -127,11 +128,11 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             return std::nullopt;
         };
         const bool isLook = name == "--font" || name == "--size" || name == "--style";
-        const bool takesValue =
-            name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" || name == "--output" || isLook;
+        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" ||
+                                name == "--output" || name == "-d" || name == "--output-dir" || isLook;
         // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
         const bool takesAttached = takesValue || name == "--pascal";
-        if (attached && !takesAttached) return Usage("optie " + std::string(name) + " neemt geen waarde");
+        if (attached && !takesAttached) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
 
         if (name == "-h" || name == "--help") {
             o.action = Options::Action::Help;
@@ -173,6 +174,11 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een bestandsnaam");
             o.output = std::string(*v);
             o.outputOption = name;
+        } else if (name == "-d" || name == "--output-dir") {
+            const auto v = value();
+            if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een mapnaam");
+            o.outputDir = std::string(*v);
+            o.outputDirOption = name;
         } else if (name == "--mask") {
             const auto v = value();
             if (!v) return Usage("optie --mask verwacht patronen, bijvoorbeeld --mask \"*.pas;*.pp\"");
@@ -182,12 +188,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (!v) return Usage("optie " + std::string(name) + " verwacht een aantal");
             const auto jobs = ParseJobs(*v);
             if (!jobs) {
-                return Usage("ongeldig aantal taken \"" + std::string(*v) + "\" (1 tot en met " +
-                             std::to_string(kMaxJobs) + ")");
+                return Usage("ongeldig aantal taken " + QuotedName(*v) + " (1 tot en met " + std::to_string(kMaxJobs) +
+                             ")");
             }
             o.jobs = *jobs;
         } else {
-            return Usage("onbekende optie \"" + std::string(arg) + "\"");
+            return Usage("onbekende optie " + QuotedName(arg));
         }
     }
 
@@ -199,6 +205,13 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     }
     if (std::count(o.paths.begin(), o.paths.end(), "-") > 1) {
         return Usage("\"-\" (de standaardinvoer) kan maar één keer worden gelezen");
+    }
+    if (!o.outputDir.empty()) {
+        // Each document has one place: a named output, standard output or the folder, not two.
+        if (!o.output.empty()) return Usage(o.outputDirOption + " en " + o.outputOption + " gaan niet samen");
+        if (std::find(o.paths.begin(), o.paths.end(), "-") != o.paths.end()) {
+            return Usage(o.outputDirOption + " werkt niet met de standaardinvoer (-)");
+        }
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     o.documents.format = sawRtf ? OutputFormat::kRtf : OutputFormat::kHtml;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "document_options.h"
+#include "file_mask.h"
 
 namespace vornikel::cli {
 
-inline constexpr const char* kDefaultMask = "*.pas;*.dpr";
+inline constexpr const char* kDefaultMask = kPascalSourcesMask;
 // More workers than this cannot help on any machine we run on; a typo like -j 1000000 is an error.
 inline constexpr unsigned kMaxJobs = 1024;
 
@@ -29,7 +30,11 @@ struct Options {
     // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
     std::string output;
     std::string outputOption;  // the option that set it (-o, --output or --stdout), for messages
-    unsigned jobs = 0;         // 0: one per core
+    // The documents go below this folder instead of beside their sources (empty: beside). A file named
+    // on the command line lands at its top, a directory's tree is mirrored below it.
+    std::string outputDir;
+    std::string outputDirOption;  // -d or --output-dir, for messages
+    unsigned jobs = 0;            // 0: one per core
     std::vector<std::string> paths;
 };
 

@@ -29,7 +29,7 @@ bool GlobMatch(std::string_view pat, std::string_view s) noexcept {
 
 }  // namespace
 
-FileMask::FileMask(std::string_view mask) {
+FileMask::FileMask(std::string_view mask) : text_(mask) {
     while (!mask.empty()) {
         const std::size_t semi = mask.find(';');
         std::string_view pat = mask.substr(0, semi);

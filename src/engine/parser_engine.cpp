@@ -7,6 +7,7 @@
 #include "byte_classes.h"
 #include "io_error.h"
 #include "line_highlighter.h"
+#include "make_folders.h"
 #include "pascal_scanner.h"
 #include "run_writer.h"
 #include "safe_file.h"
@@ -276,6 +277,7 @@ bool TParserEngine::ConvertIfText(const Source& source, const Destination& desti
         WriteDocument(options, *reader, out);
         out.Flush();
     } else {
+        if (destination.makeFolders) MakeFolders(FolderOf(destination.name));
         SafeFile out(destination.name);
         WriteDocument(options, *reader, out.Writer());
         out.Commit();

@@ -72,7 +72,13 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
     for (const char c : std::string_view("{(/'#$%&;:=.,)[]<>+-*@^")) t[static_cast<unsigned char>(c)] = kPunct;
     return t;
 }();
-constexpr bool IsIdentChar(unsigned char c) noexcept { return kClass[c] == kIdentStart || kClass[c] == kDigit; }
+// One table for the bytes that go on an identifier: the scanner's most frequent question.
+constexpr std::array<bool, 256> kIdentChar = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = kClass[c] == kIdentStart || kClass[c] == kDigit;
+    return t;
+}();
+constexpr bool IsIdentChar(unsigned char c) noexcept { return kIdentChar[c]; }
 constexpr bool IsDigit(unsigned char c) noexcept { return static_cast<unsigned>(c - '0') < 10u; }
 constexpr bool IsHexDigit(unsigned char c) noexcept {
     return IsDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6u;

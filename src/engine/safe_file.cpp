@@ -11,23 +11,17 @@
 #include <random>
 
 #include "io_error.h"
+#include "make_folders.h"
 
 namespace vornikel {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Creates a new temporary file beside `target`. Made with open() rather than mkstemp() so that it gets
 // an ordinary document's permissions (0666 less the umask) at once: no fchmod per document.
 int CreateTemp(const std::string& target, std::string& tempName) {
     // A short fixed stem, so a long target name cannot push the temporary name past the name limit.
-    const std::string stem = DirectoryOf(target) + "/.vornikel-";
+    const std::string stem = FolderOf(target) + "/.vornikel-";
     static std::atomic<std::uint64_t> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32)};
     for (int attempt = 0; attempt < 100; ++attempt) {

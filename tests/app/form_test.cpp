@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,13 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "Misc.h"
+#include "application.h"
 #include "dialog_recorder.h"
 #include "in_temporary_directory.h"
+#include "io_error.h"
+#include "kept_choices.h"
 #include "parser_engine.h"
 #include "test_support.h"
 #include "uparser.h"
@@ -189,22 +196,28 @@ TEST_F(FormTest, DarkThemeKeepsThePreviewAPageAndTheCaptionsLegible) {
 
 // Each filter names the patterns it lists, and lists the files they match; the last lists every file.
 TEST_F(FormTest, FiltersListWhatTheyName) {
-    for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README"}) Write(name, kSourceA);
+    for (const char* name : {"a.pas", "B.DPR", "c.dfm", "d.txt", "README", "e.pp", "f.LPR", "g.inc"}) {
+        Write(name, kSourceA);
+    }
     TForm1& f = Form();
-    const QStringList expected[] = {{"a.pas", "B.DPR"}, {"a.pas", "B.DPR", "c.dfm"}, {"d.txt"}};
+    const QStringList expected[] = {
+        {"a.pas", "B.DPR"}, {"a.pas", "B.DPR", "c.dfm"}, {"d.txt"}, {"a.pas", "B.DPR", "e.pp", "f.LPR", "g.inc"}};
     const int filters = f.FilterComboBox1->count();
-    ASSERT_GE(filters, 4);
+    ASSERT_EQ(filters, 5);
+    // Free Pascal's sources just before every file, which stays last (the files given at start need it).
+    EXPECT_EQ(f.FilterComboBox1->itemText(3), QStringLiteral("Free Pascal (*.pas;*.pp;*.dpr;*.lpr;*.inc)"));
+    EXPECT_EQ(f.FilterComboBox1->itemText(4), QStringLiteral("Alle bestanden (*.*)"));
     for (int i = 0; i < filters; ++i) {
         const QString description = f.FilterComboBox1->itemText(i);
         SCOPED_TRACE(description.toStdString());
         const QString mask = f.FilterComboBox1->itemData(i).toString();
         for (const QString& pattern : mask.split(';')) EXPECT_TRUE(description.contains(pattern));
         ChooseFilter(i);
-        if (i < 3) {
+        if (i < 4) {
             EXPECT_EQ(Entries(), expected[i]);
         }
     }
-    EXPECT_EQ(Entries(), (QStringList{"a.pas", "B.DPR", "c.dfm", "d.txt", "README"}));
+    EXPECT_EQ(Entries(), (QStringList{"a.pas", "B.DPR", "c.dfm", "d.txt", "e.pp", "f.LPR", "g.inc", "README"}));
 }
 
 TEST_F(FormTest, FormResizeLaysOutExactly) {
@@ -262,7 +275,7 @@ TEST_F(FormTest, ButtonsFollowTheChangeEvents) {
     };
     const Step steps[] = {
         {1, {"form.dfm"}, true},
-        {3, {"form.dfm", "notes.txt"}, true},
+        {4, {"form.dfm", "notes.txt"}, true},
         {2, {"notes.txt"}, true},
         {0, {}, false},
     };
@@ -339,7 +352,7 @@ TEST_F(FormTest, DirectoryThatCannotBeEnteredIsReported) {
     const auto& box = dialogs_.dialogs[0];
     EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(box.errorIcon);
-    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": " + std::strerror(ENOENT)));
+    EXPECT_EQ(box.text, QString::fromStdString((dir_ / "gone").string() + ": Bestand of map bestaat niet"));
     // Nothing changed, and the window goes on.
     EXPECT_EQ(Form().Directory(), dir_.string());
     EXPECT_EQ(Entries(), QStringList{"a.pas"});
@@ -361,7 +374,7 @@ TEST_F(FormTest, ShownDirectoryRemoved) {
     EXPECT_EQ(dialogs_.dialogs[1].text, QStringLiteral("Er is geen bestand beschikbaar om als voorbeeld te tonen."));
 
     // Refilling the list reports the directory and empties the list.
-    ChooseFilter(3);
+    ChooseFilter(4);
     ASSERT_EQ(dialogs_.dialogs.size(), 3u);
     EXPECT_EQ(dialogs_.dialogs[2].title, QStringLiteral("Vornikel"));
     EXPECT_TRUE(Entries().isEmpty());
@@ -494,6 +507,41 @@ TEST_F(FormTest, ChoicesAreKeptBetweenStartsUntilDefaultsAreRestored) {
     EXPECT_FALSE(lineNumbers(*form_)->isChecked());
 }
 
+// A kept output folder takes every run's documents; "Naast de bron" puts them beside their sources again.
+// A kept folder that has gone is said once, and the documents go beside their sources.
+TEST_F(FormTest, OutputFolderTakesTheDocuments) {
+    Write("b.pas", kSourceB);
+    const fs::path out = root_ / "out";
+    fs::create_directory(out);
+    app::KeptChoices kept;
+    kept.outputFolder = out.string();
+    app::SaveKeptChoices(kept);
+
+    TForm1& f = Form();
+    EXPECT_TRUE(f.findChild<QAction*>(QStringLiteral("OutputFolderAction"))->isChecked());
+    Select({0});
+    f.ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(out / "b.pas.rtf"), TParserEngine({.format = OutputFormat::kRtf}).ConvertText(kSourceB));
+    EXPECT_FALSE(fs::exists(dir_ / "b.pas.rtf"));
+    EXPECT_TRUE(InPreview());
+    f.CloseBtn->click();
+
+    f.findChild<QAction*>(QStringLiteral("BesideSourceAction"))->trigger();
+    f.ParseHtmlBtn->click();
+    EXPECT_TRUE(fs::exists(dir_ / "b.pas.htm"));
+    EXPECT_FALSE(fs::exists(out / "b.pas.htm"));
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+
+    app::SaveKeptChoices(kept);
+    fs::remove_all(out);
+    form_ = std::make_unique<TForm1>();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QString::fromStdString(out.string())));
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("BesideSourceAction"))->isChecked());
+    EXPECT_TRUE(app::LoadKeptChoices().outputFolder.empty()) << "said once: the default is kept";
+}
+
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
 // note, then the preview of b's document.
 TEST_F(FormTest, RunOverSeveralFilesInListOrder) {
@@ -580,6 +628,32 @@ TEST_F(FormTest, NothingToShow) {
     }
 }
 
+// The window shows the system's reason in Dutch whatever the user's locale (the toolkit set it from the
+// environment), under the name of the file concerned.
+TEST(WindowErrorText, ReasonsInDutch) {
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "map: Bestand of map bestaat niet"},
+        {EACCES, "map: Toegang geweigerd"},
+        {EISDIR, "map: Is een map"},
+        {ENOSPC, "map: Geen ruimte meer over op apparaat"},
+        {EROFS, "map: Bestandssysteem is alleen-lezen"},
+        {ENAMETOOLONG, "map: Bestandsnaam is te lang"},
+        {ENOPKG, "map: Pakket is niet ge\u00efnstalleerd"},
+        {4095, "map: systeemfout 4095"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(app::ErrorText(IoError("map", c.error)), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(app::ErrorText(std::bad_alloc()), QStringLiteral("Onvoldoende geheugen beschikbaar"));
+    std::setlocale(LC_ALL, locale.c_str());
+}
+
 TEST_F(FormTest, IoFailureEndsTheRun) {
     for (const char* name : {"a.pas", "b.pas", "c.pas"}) Write(name, kSourceA);
     fs::create_directory(dir_ / "b.pas.rtf");  // no document can take its place (root ignores permissions)
@@ -588,10 +662,10 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
 
     ASSERT_EQ(dialogs_.dialogs.size(), 1u);  // no note, no preview
     const auto& box = dialogs_.dialogs[0];
-    EXPECT_EQ(box.title, QStringLiteral("Vornikel"));
-    EXPECT_TRUE(box.errorIcon);
-    EXPECT_EQ(box.buttons.size(), 1);
-    EXPECT_EQ(box.text, QStringLiteral("b.pas.rtf: ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    // In the run's own Dutch dialog, naming the source and the document, with the reason in Dutch.
+    EXPECT_EQ(box.title, QStringLiteral("Fout"));
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    EXPECT_EQ(box.text, QStringLiteral("\"b.pas\"\nkan niet worden omgezet naar \"b.pas.rtf\": Is een map"));
     EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
     EXPECT_FALSE(fs::exists(dir_ / "c.pas.rtf"));
     EXPECT_FALSE(InPreview());
@@ -606,6 +680,43 @@ TEST_F(FormTest, IoFailureEndsTheRun) {
     Form().ParseRtfBtn->click();
     EXPECT_TRUE(dialogs_.dialogs.empty());
     EXPECT_TRUE(InPreview());
+}
+
+// A folder that takes no documents (here a kernel one that refuses new files, even to root): the window
+// names it and offers to choose an output folder; the run ends there.
+TEST_F(FormTest, UnwritableFolderOffersAnOutputFolder) {
+    const fs::path folder = "/sys/kernel";
+    std::error_code ec;
+    if (!fs::is_regular_file(folder / "uevent_seqnum", ec) || ::access((folder / "uevent_seqnum").c_str(), R_OK) != 0 ||
+        fs::exists(folder / "uevent_seqnum.rtf", ec)) {
+        GTEST_SKIP() << "no readable file in a folder that refuses new files";
+    }
+    TForm1& f = Form();
+    ASSERT_TRUE(f.ChangeDirectory(folder.string()));
+    f.SelectFiles({"uevent_seqnum"});
+    f.ParseRtfBtn->click();
+
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    const auto& box = dialogs_.dialogs[0];
+    EXPECT_EQ(box.title, QStringLiteral("Fout"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("In de map \"/sys/kernel\" kan geen document worden geschreven")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.buttons, (QStringList{"OK", "&Uitvoermap kiezen..."}));
+    EXPECT_FALSE(InPreview());
+    EXPECT_FALSE(fs::exists(folder / "uevent_seqnum.rtf", ec));
+}
+
+// The document gone between the run and its preview (while the note is up): said in the run's dialog.
+TEST_F(FormTest, PreviewThatCannotBeReadIsSaidInTheRunsDialog) {
+    for (const char* name : {"a.pas", "b.pas"}) Write(name, kSourceA);
+    Select({0, 1});
+    dialogs_.whileShown = [this] { fs::remove(dir_ / "b.pas.rtf"); };
+    Form().ParseRtfBtn->click();
+    ASSERT_EQ(dialogs_.dialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.dialogs[1].title, QStringLiteral("Fout"));
+    EXPECT_EQ(dialogs_.dialogs[1].text,
+              QStringLiteral("\"b.pas.rtf\"\nkan niet worden gelezen: Bestand of map bestaat niet"));
+    EXPECT_FALSE(InPreview());
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +58,7 @@ protected:
         InTemporaryDirectory::SetUp();
         for (const char* d : {"home", "proj", "proj/sub", "other"}) fs::create_directory(root_ / d);
         for (const char* f : {"home/h.pas", "proj/a.pas", "proj/b.dpr", "proj/c.dfm", "proj/notes.txt", "proj/README",
-                              "proj/z.pas", "other/y.pas"}) {
+                              "proj/u.pp", "proj/z.pas", "other/y.pas"}) {
             std::ofstream(root_ / f) << "unit X;\n";
         }
         fs::create_directory_symlink(root_ / "proj", root_ / "alias");
@@ -97,8 +101,9 @@ TEST_F(StartArgumentsTest, FilesAreSelectedUnderTheFirstFilterThatListsThemAll) 
         {{"../proj/z.pas", "../proj/b.dpr"}, 0, {"b.dpr", "z.pas"}},  // relative, in list order
         {{P("proj/c.dfm"), P("proj/a.pas")}, 1, {"a.pas", "c.dfm"}},
         {{P("proj/notes.txt")}, 2, {"notes.txt"}},
-        {{P("proj/a.pas"), P("proj/notes.txt")}, 3, {"a.pas", "notes.txt"}},
-        {{P("proj/README")}, 3, {"README"}},
+        {{P("proj/u.pp"), P("proj/b.dpr")}, 3, {"b.dpr", "u.pp"}},
+        {{P("proj/a.pas"), P("proj/notes.txt")}, 4, {"a.pas", "notes.txt"}},
+        {{P("proj/README")}, 4, {"README"}},
         {{P("proj/a.pas"), P("alias/b.dpr"), P("proj/a.pas")}, 0, {"a.pas", "b.dpr"}},  // the same directory
     };
     for (const auto& c : cases) {
@@ -113,6 +118,39 @@ TEST_F(StartArgumentsTest, FilesAreSelectedUnderTheFirstFilterThatListsThemAll) 
         EXPECT_TRUE(f.ParseHtmlBtn->isEnabled());
         EXPECT_TRUE(dialogs_.dialogs.empty());
     }
+}
+
+// Dropped on the window, files and folders open as the same paths on the command line do; anything but
+// local files is refused while it is dragged, and a drop of it does nothing.
+TEST_F(StartArgumentsTest, DroppedFilesOpenAsAtStart) {
+    TForm1& f = Start({});
+    const auto drop = [&](const QList<QUrl>& urls, const QString& text = {}) {
+        QMimeData data;
+        if (!urls.isEmpty()) data.setUrls(urls);
+        if (!text.isEmpty()) data.setText(text);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &enter);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &dropped);
+        return enter.isAccepted();
+    };
+    const auto local = [&](const char* relative) { return QUrl::fromLocalFile(QString::fromStdString(P(relative))); };
+
+    EXPECT_FALSE(drop({}, QStringLiteral("unit X;")));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/a.pas"))}));
+    EXPECT_FALSE(drop({local("proj/a.pas"), QUrl(QStringLiteral("https://example.org/b.pas"))}));
+    EXPECT_EQ(f.Directory(), P("home"));
+    EXPECT_TRUE(dialogs_.dialogs.empty());
+
+    EXPECT_TRUE(drop({local("proj/z.pas"), local("other/y.pas"), local("proj/a.pas")}));
+    EXPECT_EQ(f.Directory(), P("proj"));
+    EXPECT_EQ(Selected(), (QStringList{"a.pas", "z.pas"}));
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QStringLiteral("y.pas")));
+
+    EXPECT_TRUE(drop({local("other")}));
+    EXPECT_EQ(f.Directory(), P("other"));
+    EXPECT_EQ(Selected(), QStringList{"y.pas"});
 }
 
 TEST_F(StartArgumentsTest, DirectoryIsShownAsTheCurrentOneIsWithoutArguments) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
@@ -168,8 +170,11 @@ TEST_F(WindowFeedbackTest, OpenerThatStaysIsNotWaitedForNorKilledWithTheWindow) 
     EXPECT_TRUE(dialogs.dialogs.empty());
 }
 
-// Many files that are not text: the first dialog offers to stop; stopping ends the run as after its last
-// entry (the note, then the preview of the last document converted). Escape chooses to stop.
+const QStringList kNotTextButtons = {"OK", "&Alles overslaan", "Af&breken"};
+
+// Many files that are not text: the first dialog offers to skip them all or to stop. Stopping (Afbreken
+// or Escape) ends the run quietly: no note and no "nothing to show", but the last document finished
+// before the stop is previewed as usual.
 TEST_F(WindowFeedbackTest, RunOverFilesThatAreNotTextCanBeStopped) {
     Write("a.pas", kSource);
     for (const char* name : {"b.pas", "c.pas", "d.pas"}) Write(name, kNotText);
@@ -183,17 +188,100 @@ TEST_F(WindowFeedbackTest, RunOverFilesThatAreNotTextCanBeStopped) {
         DialogRecorder dialogs{QString::fromLatin1(answer)};
         Form().ParseRtfBtn->click();
 
-        ASSERT_EQ(dialogs.dialogs.size(), 2u);
+        ASSERT_EQ(dialogs.dialogs.size(), 1u);
         EXPECT_EQ(dialogs.dialogs[0].title, QStringLiteral("Fout"));
         EXPECT_EQ(dialogs.dialogs[0].text, QStringLiteral("\"b.pas\"\nis geen ASCII bestand."));
-        EXPECT_EQ(dialogs.dialogs[0].buttons, (QStringList{"OK", "Af&breken"}));
-        EXPECT_EQ(dialogs.dialogs[1].text,
-                  QStringLiteral("Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !"));
+        EXPECT_EQ(dialogs.dialogs[0].buttons, kNotTextButtons);
         EXPECT_TRUE(fs::exists(dir_ / "a.pas.rtf"));
         EXPECT_FALSE(fs::exists(dir_ / "z.pas.rtf"));
         EXPECT_TRUE(InPreview());
         EXPECT_TRUE(Form().RichEdit1->toPlainText().startsWith(QStringLiteral("unit A;")));
     }
+
+    // Stopped before any document: nothing at all follows, and the window stays as it was.
+    Form().CloseBtnClick();
+    Form().FileListBox1->clearSelection();
+    for (int row : {1, 2}) {
+        Form().FileListBox1->selectionModel()->select(Form().FileListBox1->model()->index(row, 0),
+                                                      QItemSelectionModel::Select);
+    }
+    DialogRecorder dialogs{QStringLiteral("Abort")};
+    Form().ParseHtmlBtn->click();
+    EXPECT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_FALSE(InPreview());
+}
+
+// "Alles overslaan" converts every remaining text file without another not-text message, and the run
+// ends in one message that says how many were skipped, with the note where there is a document: before
+// the preview or the hand-over, or as the error that there is nothing to show. The button keeps its
+// caption, which the Dutch caption rules would have made "A&lle(n)".
+TEST_F(WindowFeedbackTest, SkipAllConvertsTheRestWithOneClosingMessage) {
+    for (int i = 100; i < 130; ++i) Write(QStringLiteral("n%1.pas").arg(i).toStdString(), kNotText);
+    Write("a.pas", kSource);
+    Write("z.pas", kSource);
+    const QString skipped = QStringLiteral("30 bestanden zijn overgeslagen omdat ze geen ASCII bestand zijn.");
+    struct Case {
+        const char* name;
+        bool rtf;
+        std::vector<int> rows;  // of a.pas, n100 ... n129.pas, z.pas
+        QString title, closing;
+        std::vector<std::string> documents;
+    };
+    const Case cases[] = {
+        {"RTF, text files around them",
+         true,
+         {0, 1, 2, 30, 31},
+         "Informatie",
+         QStringLiteral("3 bestanden zijn overgeslagen omdat ze geen ASCII bestand zijn.\n") +
+             "Alleen het laatste bestand uit de lijst wordt als voorbeeld getoond !",
+         {"a.pas.rtf", "z.pas.rtf"}},
+        {"HTML, the one text file last",
+         false,
+         {},
+         "Informatie",
+         skipped + "\nAlleen het laatste bestand uit de lijst wordt als voorbeeld getoond !",
+         {"z.pas.htm"}},
+        {"nothing but files that are not text",
+         true,
+         {},
+         "Fout",
+         skipped + "\nEr is geen bestand beschikbaar om als voorbeeld te tonen.",
+         {}},
+    };
+    std::vector<QUrl> opened;
+    SetShellOpenHandler([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form().CloseBtnClick();
+        Form().FileListBox1->clearSelection();
+        std::vector<int> rows = c.rows;
+        if (rows.empty()) {
+            for (int row = 1; row <= 30; ++row) rows.push_back(row);
+            if (c.documents.size() == 1) rows.push_back(31);
+        }
+        for (int row : rows) {
+            Form().FileListBox1->selectionModel()->select(Form().FileListBox1->model()->index(row, 0),
+                                                          QItemSelectionModel::Select);
+        }
+        opened.clear();
+        DialogRecorder dialogs{QStringLiteral("SkipAll")};
+        (c.rtf ? Form().ParseRtfBtn : Form().ParseHtmlBtn)->click();
+
+        ASSERT_EQ(dialogs.dialogs.size(), 2u);
+        EXPECT_EQ(dialogs.dialogs[0].text, QStringLiteral("\"n100.pas\"\nis geen ASCII bestand."));
+        EXPECT_EQ(dialogs.dialogs[0].buttons, kNotTextButtons);
+        EXPECT_EQ(dialogs.dialogs[1].title, c.title);
+        EXPECT_EQ(dialogs.dialogs[1].text, c.closing);
+        EXPECT_EQ(dialogs.dialogs[1].buttons, QStringList{"OK"});
+        for (const auto& d : c.documents) EXPECT_TRUE(fs::exists(dir_ / d)) << d;
+        EXPECT_EQ(InPreview(), c.rtf && !c.documents.empty());
+        EXPECT_EQ(opened.size(), !c.rtf && !c.documents.empty() ? 1u : 0u);
+        for (const auto& d : c.documents) fs::remove(dir_ / d);
+    }
+    SetShellOpenHandler({});
 }
 
 TEST_F(WindowFeedbackTest, OnlyOkWhereNoSelectedEntryFollows) {
@@ -206,8 +294,8 @@ TEST_F(WindowFeedbackTest, OnlyOkWhereNoSelectedEntryFollows) {
     };
     const Case cases[] = {
         {"one file", {"b.pas"}, {{"OK"}}},
-        {"the last of two", {"b.pas", "c.pas"}, {{"OK", "Af&breken"}, {"OK"}}},
-        {"a text file follows", {"c.pas", "d.pas"}, {{"OK", "Af&breken"}}},
+        {"the last of two", {"b.pas", "c.pas"}, {kNotTextButtons, {"OK"}}},
+        {"a text file follows", {"c.pas", "d.pas"}, {kNotTextButtons}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,8 +335,8 @@ TEST_F(WindowFeedbackTest, BusyCursorDuringTheRunOnly) {
     SelectAll();
     Form().ParseHtmlBtn->click();
     SetShellOpenHandler({});
-    ASSERT_EQ(dialogs.dialogs.size(), 2u);  // b is not text; then the error box for c
-    EXPECT_TRUE(dialogs.dialogs[1].errorIcon);
+    ASSERT_EQ(dialogs.dialogs.size(), 2u);  // b is not text; then the failure for c
+    EXPECT_EQ(dialogs.dialogs[1].title, QStringLiteral("Fout"));
     for (const auto& d : dialogs.dialogs) EXPECT_FALSE(d.busyCursor) << d.text.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -339,7 +427,7 @@ TEST_F(WindowFeedbackTest, ListFollowsItsDirectory) {
 TEST_F(WindowFeedbackTest, RunsDocumentsAreListedAndF5RefreshesAtOnce) {
     Write("a.pas", kSource);
     ShowActive();
-    ChooseFilter(3);
+    ChooseFilter(4);  // every file
     ASSERT_EQ(Entries(), QStringList{"a.pas"});
     DialogRecorder dialogs;
     Form().ParseRtfBtn->click();
@@ -488,6 +576,60 @@ TEST_F(WindowFeedbackTest, LongNamesInDialogsAreWrappedWhole) {
         EXPECT_GE(label->height(), lines * metrics.height());
         EXPECT_EQ(lines > 2, c.wraps);
     }
+}
+
+// The tooltip the view shows over `index`, brought into sight first; empty when it shows none.
+QString TooltipOver(QAbstractItemView* view, const QModelIndex& index) {
+    view->scrollTo(index);
+    QToolTip::hideText();  // it fades out
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    const QRect rect = view->visualRect(index).intersected(view->viewport()->rect());
+    const QPoint pos = rect.center();
+    QHelpEvent event(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(view->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+QModelIndex Find(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {}) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == text) return index;
+        if (const QModelIndex found = Find(model, text, index); found.isValid()) return found;
+    }
+    return {};
+}
+
+// An entry cut short in the file list or the folder tree shows its whole name as a tooltip, one shown
+// whole shows none; the filter selector's popup shows its entries whole, however narrow the selector.
+TEST_F(WindowFeedbackTest, LongNamesShowWhole) {
+    const QString longFile = QStringLiteral("a unit whose name is far too long for the list beside it ") +
+                             QString(30, QLatin1Char('x')) + QStringLiteral(".pas");
+    const QString longDir = QStringLiteral("a folder whose name is far too long for the tree ") + QString(30, 'y');
+    Write(longFile.toStdString(), kSource);
+    Write("b.pas", kSource);
+    fs::create_directory(dir_ / longDir.toStdString());
+    ShowActive();
+    Form().resize(Form().minimumSize());
+    QApplication::processEvents();
+
+    QListView* list = Form().FileListBox1;
+    QTreeWidget* tree = Form().DirectoryListBox1;
+    EXPECT_EQ(TooltipOver(list, Find(list->model(), longFile)), longFile);
+    EXPECT_EQ(TooltipOver(list, Find(list->model(), QStringLiteral("b.pas"))), QString());
+    EXPECT_EQ(TooltipOver(tree, Find(tree->model(), longDir)), longDir);
+    EXPECT_EQ(TooltipOver(tree, Find(tree->model(), QStringLiteral("work"))), QString());
+    QToolTip::hideText();
+
+    QComboBox* filters = Form().FilterComboBox1;
+    filters->showPopup();
+    const QFontMetrics metrics(filters->view()->font());
+    int widest = 0;
+    for (int i = 0; i < filters->count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(filters->itemText(i)));
+    }
+    EXPECT_GT(widest, filters->width());  // the case in point: entries wider than the selector
+    EXPECT_GE(filters->view()->viewport()->width(), widest);
+    filters->hidePopup();
 }
 
 }  // namespace

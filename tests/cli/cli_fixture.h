@@ -36,11 +36,13 @@ protected:
     std::string Read(const std::string& name) const { return ReadFile(dir_.Path() / name); }
     // The names in the directory, sorted.
     std::vector<std::string> Names() const { return test::Names(dir_.Path()); }
-    // A usage error: status 2, the message and the usage line on standard error, nothing on standard
-    // output.
+    // A usage error: status 2, the message on the first line of standard error in the GNU form, the
+    // usage line after it, nothing on standard output.
     static void ExpectUsageError(const CliResult& r, std::string_view message) {
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_TRUE(first.starts_with("vornikel-cli: ")) << r.err;
+        EXPECT_NE(first.find(message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Gebruik: vornikel-cli --rtf|--html"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }

@@ -2,8 +2,6 @@
 // exit status, its messages and the documents it leaves, which must be the engine's own bytes.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,16 +19,23 @@ namespace fs = std::filesystem;
 TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     Put("a.pas");
     Put("b.pas");
+    Put("x/a.pas");
+    Put("y/a.pas");
+    const std::vector<std::string> before = Names();
     const struct {
         const char* name;
         std::vector<std::string> args;
         const char* message;
+        Stdin input = {};
     } cases[] = {
         {"nothing", {}, "kies het formaat"},
         {"no format", {"a.pas"}, "kies het formaat"},
         {"both formats", {"--rtf", "--html", "a.pas"}, "niet allebei"},
         {"no path", {"--html"}, "minstens één bestand"},
         {"unknown option", {"--html", "--kleur", "a.pas"}, "onbekende optie \"--kleur\""},
+        {"unknown option with a line break",
+         {"--html", "--kl\neur\x1b[2J", "a.pas"},
+         "onbekende optie \"--kl\\neur\\033[2J\""},
         {"dash name without --", {"--html", "-a.pas"}, "onbekende optie \"-a.pas\""},
         {"value on a switch", {"--rtf=ja", "a.pas"}, "neemt geen waarde"},
         {"mask without value", {"--html", "a.pas", "--mask"}, "--mask verwacht"},
@@ -41,13 +46,35 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         {"jobs missing", {"--html", "a.pas", "-j"}, "-j verwacht een aantal"},
         {"stdout with two files", {"--html", "--stdout", "a.pas", "b.pas"}, "precies één bestand"},
         {"stdout with a directory", {"--html", "--stdout", "."}, "niet met een map"},
+        {"output dir missing", {"--html", "a.pas", "-d"}, "optie -d verwacht een mapnaam"},
+        {"output dir empty", {"--html", "--output-dir=", "a.pas"}, "optie --output-dir verwacht een mapnaam"},
+        {"output dir given empty", {"--html", "-d", "", "a.pas"}, "optie -d verwacht een mapnaam"},
+        {"output dir is a file", {"--html", "-db.pas", "a.pas"}, "-d: \"b.pas\" is geen map"},
+        {"output dir and -o", {"--html", "-d", "out", "-o", "a.htm", "a.pas"}, "-d en -o gaan niet samen"},
+        {"output dir and --stdout",
+         {"--html", "--stdout", "--output-dir=out", "a.pas"},
+         "--output-dir en --stdout gaan niet samen"},
+        {"output dir and -", {"--html", "-d", "out", "a.pas", "-"}, "-d werkt niet met de standaardinvoer"},
+        {"output dir and implied stdin",
+         {"--html", "-d", "out"},
+         "-d werkt niet met de standaardinvoer",
+         Stdin::Bytes("begin")},
+        {"output dir, two sources one document",
+         {"--rtf", "-d", "out", "a.pas", "x/a.pas"},
+         "\"a.pas\" en \"x/a.pas\" zouden allebei het document \"out/a.pas.rtf\" worden"},
+        {"output dir, a file and a directory's file",
+         {"--html", "-d", "out", "-j", "2", "x/a.pas", "y"},
+         "\"x/a.pas\" en \"y/a.pas\" zouden allebei het document \"out/a.pas.htm\" worden"},
+        {"output dir, the clash late in the list",
+         {"--html", "-d", "out", "b.pas", "x", "y"},
+         "\"x/a.pas\" en \"y/a.pas\" zouden allebei"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectUsageError(Run(c.args), c.message);
+        ExpectUsageError(Run(c.args, {.input = c.input}), c.message);
     }
-    EXPECT_FALSE(Exists("a.pas.htm"));
-    EXPECT_FALSE(Exists("a.pas.rtf"));
+    EXPECT_EQ(Names(), before) << "nothing written";
+    EXPECT_EQ(test::Names(dir_.Path() / "x"), std::vector<std::string>{"a.pas"});
 
     // The bound itself is a valid number of jobs.
     const CliResult bound = Run({"--html", "--jobs=1024", "a.pas", "b.pas"});
@@ -73,8 +100,6 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // Each run converts the files in the order given; the messages say which were skipped or failed, in that
 // order, and the exit status is the worst that happened (an I/O failure beats a skipped file).
 TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
-    const std::string eisdir = std::strerror(EISDIR);
-    const std::string enoent = std::strerror(ENOENT);
     const struct {
         const char* name;
         std::vector<std::string> text, binary, outputDirs;
@@ -99,7 +124,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
          {},
          {"weg.pas", "a.pas"},
          2,
-         "\"weg.pas\"\nkan niet worden gelezen: " + enoent + "\n",
+         "vornikel-cli: \"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet\n",
          {"a.pas"}},
         {"output is a directory",
          {"a.pas", "b.pas", "c.pas"},
@@ -107,7 +132,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
          {"b.pas"},
          {"a.pas", "b.pas", "c.pas"},
          2,
-         "\"b.pas\"\nkan niet worden omgezet naar \"b.pas.EXT\": " + eisdir + "\n",
+         "vornikel-cli: \"b.pas\" kan niet worden omgezet naar \"b.pas.EXT\": Is een map\n",
          {"a.pas", "c.pas"}},
         {"failure beats not text",
          {"a.pas"},
@@ -115,7 +140,7 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
          {"a.pas"},
          {"x.pas", "a.pas"},
          2,
-         NotText("x.pas") + "\"a.pas\"\nkan niet worden omgezet naar \"a.pas.EXT\": " + eisdir + "\n",
+         NotText("x.pas") + "vornikel-cli: \"a.pas\" kan niet worden omgezet naar \"a.pas.EXT\": Is een map\n",
          {}},
         {"spaces and a leading dash",
          {"my unit.pas", "-x.pas"},
@@ -156,6 +181,33 @@ TEST_F(CliTest, FilesInOrderWithMessagesAndExitStatus) {
     }
 }
 
+// The system's reasons come in Dutch whatever the user's language, each failure on one line.
+TEST_F(CliTest, ReasonsInDutchWhateverTheLanguage) {
+    Put("a.pas");
+    Put("b.pas");
+    fs::create_directory(dir_.Path() / "b.pas.htm");
+    fs::create_symlink("loop.pas", dir_.Path() / "loop.pas");
+    const std::string longName(300, 'n');
+    const struct {
+        const char* name;
+        std::string path;
+        std::string err;
+    } cases[] = {
+        {"ENOENT", "weg.pas", "\"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet"},
+        {"ENOTDIR", "a.pas/x.pas", "\"a.pas/x.pas\" kan niet worden gelezen: Is geen map"},
+        {"ELOOP", "loop.pas",
+         "\"loop.pas\" kan niet worden gelezen: Te veel niveaus van symbolische koppelingen -- vermoedelijk een lus"},
+        {"ENAMETOOLONG", longName, "\"" + longName + "\" kan niet worden gelezen: Bestandsnaam is te lang"},
+        {"EISDIR", "b.pas", "\"b.pas\" kan niet worden omgezet naar \"b.pas.htm\": Is een map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = Run({"--html", c.path}, {.environment = {"LANGUAGE=en_US:de", "LANG=en_US.UTF-8"}});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "vornikel-cli: " + c.err + "\n");
+    }
+}
+
 TEST_F(CliTest, ExistingDocumentIsReplacedAndNoTemporaryFileStays) {
     Put("a.pas");
     Put("a.pas.htm", "old document");
@@ -171,8 +223,8 @@ TEST_F(CliTest, ExistingDocumentIsReplacedAndNoTemporaryFileStays) {
 // Directories are walked by mask, sorted by name in byte order, files before subdirectories; -r goes
 // down but not through a link to a directory. All inputs are binary, so the messages show the order.
 TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
-    for (const char* f : {"d/b.pas", "d/B.pas", "d/a.PAS", "d/z.dpr", "d/c.txt", "d/k.pas.htm", "d/sub/y.pas",
-                          "d/sub/deeper/x.dpr", "d/a-sub/w.pas", "top.pas"}) {
+    for (const char* f : {"d/b.pas", "d/B.pas", "d/a.PAS", "d/z.dpr", "d/c.txt", "d/k.pas.htm", "d/f.pp", "d/g.LPR",
+                          "d/h.inc", "d/form.dfm", "d/sub/y.pas", "d/sub/deeper/x.dpr", "d/a-sub/w.pas", "top.pas"}) {
         Put(f, kBinary);
     }
     fs::create_directory_symlink("sub", dir_.Path() / "d" / "link");
@@ -185,14 +237,17 @@ TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
         std::vector<std::string> args;
         std::vector<std::string> order;
     } cases[] = {
-        {"default mask", {"d"}, {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr"}},
-        {"trailing slash", {"d/"}, {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr"}},
+        {"default mask: Delphi's and Free Pascal's sources, not forms",
+         {"d"},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/f.pp", "d/g.LPR", "d/h.inc", "d/ln.pas", "d/z.dpr"}},
+        {"trailing slash",
+         {"d/"},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/f.pp", "d/g.LPR", "d/h.inc", "d/ln.pas", "d/z.dpr"}},
         {"recursive",
          {"-r", "d"},
-         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/ln.pas", "d/z.dpr", "d/a-sub/w.pas", "d/sub/y.pas",
-          "d/sub/deeper/x.dpr"}},
+         {"d/B.pas", "d/a.PAS", "d/b.pas", "d/f.pp", "d/g.LPR", "d/h.inc", "d/ln.pas", "d/z.dpr", "d/a-sub/w.pas",
+          "d/sub/y.pas", "d/sub/deeper/x.dpr"}},
         {"own mask with spaces", {"--mask", "*.txt; *.HTM", "d"}, {"d/c.txt", "d/k.pas.htm"}},
-        {"mask matching nothing", {"--mask=*.pp", "-r", "d"}, {}},
         {"files and directories mixed", {"top.pas", "d/sub", "d/z.dpr"}, {"top.pas", "d/sub/y.pas", "d/z.dpr"}},
         {"link to a directory given by name", {"d/link"}, {"d/link/y.pas"}},
     };
@@ -206,6 +261,45 @@ TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
         EXPECT_EQ(r.err, expected);
         EXPECT_EQ(r.exitCode, c.order.empty() ? 0 : 1);
     }
+}
+
+// A directory in which nothing matches says so, naming the mask, and is no failure: people otherwise
+// take the silence for a conversion of all their sources.
+TEST_F(CliTest, WalkWithoutMatchingFilesSaysSo) {
+    Put("empty/notes.txt");
+    Put("only-below/sub/unit.pas");
+    Put("full/unit.pas");
+    const std::string kDefault = "\"*.pas;*.pp;*.dpr;*.lpr;*.inc\"";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"default mask",
+         {"empty"},
+         "vornikel-cli: map \"empty\" bevat geen bestanden die passen bij " + kDefault + "\n"},
+        {"sources only in a subdirectory",
+         {"only-below"},
+         "vornikel-cli: map \"only-below\" bevat geen bestanden die passen bij " + kDefault + "\n"},
+        {"found below with -r", {"-r", "only-below"}, ""},
+        {"recursive with an own mask",
+         {"-r", "--mask", "*.xyz", "."},
+         "vornikel-cli: map \".\" en haar submappen bevatten geen bestanden die passen bij \"*.xyz\"\n"},
+        {"among other paths, the mask escaped",
+         {"--mask", "*.pas;*.x\ty", "full", "empty", "full/unit.pas"},
+         "vornikel-cli: map \"empty\" bevat geen bestanden die passen bij \"*.pas;*.x\\ty\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--html"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(Exists("only-below/sub/unit.pas.htm"));
+    EXPECT_TRUE(Exists("full/unit.pas.htm"));
 }
 
 TEST_F(CliTest, DirectoryConversionWritesBesideEachSource) {
@@ -240,7 +334,7 @@ TEST_F(CliTest, StdoutCarriesTheOneDocument) {
 
     const CliResult missing = Run({"--html", "--stdout", "weg.pas"});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find(std::strerror(ENOENT)), std::string::npos);
+    EXPECT_EQ(missing.err, "vornikel-cli: \"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet\n");
 }
 
 // The parallel run must give the very same documents and the very same messages, in the same order, as
@@ -288,15 +382,30 @@ TEST_F(CliTest, ParallelRunEqualsSerialRun) {
 
 // A file of the list that is an earlier file's document is read only once that document is written,
 // as on one thread, although the earlier file is large and a second worker is free at once.
+// Also when the documents go into an output folder.
 TEST_F(CliTest, ParallelRunReadsDocumentsOfEarlierFilesWhenWritten) {
     std::string big;
     while (big.size() < (3u << 20)) big += "begin Inc(Count); { comment } end;\n";
     Put("a.pas", big);
-    Put("a.pas.htm", "an older document");
-    const CliResult r = Run({"--html", "-j", "2", "a.pas", "a.pas.htm"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Not EXPECT_EQ: a failure would print megabytes.
-    EXPECT_TRUE(Read("a.pas.htm.htm") == test::ConvertedText(test::ConvertedText(big, false), false));
+    const std::string twice = test::ConvertedText(test::ConvertedText(big, false), false);
+    const struct {
+        std::vector<std::string> args;
+        const char* older;
+        const char* second;
+    } cases[] = {
+        {{"a.pas", "a.pas.htm"}, "a.pas.htm", "a.pas.htm.htm"},
+        {{"-d", "out", "a.pas", "out/a.pas.htm"}, "out/a.pas.htm", "out/a.pas.htm.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.older);
+        Put(c.older, "an older document");
+        std::vector<std::string> args = {"--html", "-j", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // Not EXPECT_EQ: a failure would print megabytes.
+        EXPECT_TRUE(Read(c.second) == twice);
+    }
 }
 
 TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyFiles) {
@@ -328,10 +437,11 @@ TEST_F(CliTest, UnreadableAndUnwritableThingsAreReportedAndTheRunGoesOn) {
     fs::permissions(p / "e", fs::perms::owner_read | fs::perms::owner_exec);
 
     const CliResult r = Run({"--html", "-r", "-j", "2", "p"}, {.asNobody = true});
-    const std::string eacces = std::strerror(EACCES);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"p/b\"\nmap kan niet worden gelezen: " + eacces + "\n" + NotText("p/d/locked.pas") +
-                         "\"p/e/three.pas\"\nkan niet worden omgezet naar \"p/e/three.pas.htm\": " + eacces + "\n");
+    EXPECT_EQ(r.err, "vornikel-cli: map \"p/b\" kan niet worden gelezen: Toegang geweigerd\n" +
+                         NotText("p/d/locked.pas") +
+                         "vornikel-cli: \"p/e/three.pas\" kan niet worden omgezet naar \"p/e/three.pas.htm\": "
+                         "Toegang geweigerd\n");
     EXPECT_TRUE(Exists("p/a/one.pas.htm"));
     EXPECT_TRUE(Exists("p/c/two.pas.htm"));
     EXPECT_FALSE(Exists("p/e/three.pas.htm"));

@@ -99,8 +99,8 @@ TEST_F(FilterTest, StandardInputThatHoldsNothing) {
     const CliResult missing = Run({"--html", "weg.pas"});
     const CliResult closed = Run({"--html", "-"}, {.input = Stdin::Closed()});
     EXPECT_EQ(closed.exitCode, missing.exitCode);
-    EXPECT_EQ(closed.err, "\"-\"\nkan niet worden gelezen: Bad file descriptor\n");
-    EXPECT_EQ(missing.err, "\"weg.pas\"\nkan niet worden gelezen: No such file or directory\n");
+    EXPECT_EQ(closed.err, "vornikel-cli: \"-\" kan niet worden gelezen: Ongeldige bestandsdescriptor\n");
+    EXPECT_EQ(missing.err, "vornikel-cli: \"weg.pas\" kan niet worden gelezen: Bestand of map bestaat niet\n");
     // "-" among other sources: its document on standard output, theirs beside them; "-" once only.
     const CliResult mixed = Run({"--html", "a.pas", "-"}, {.input = Stdin::Bytes("begin")});
     EXPECT_EQ(mixed.exitCode, 0) << mixed.err;
@@ -203,7 +203,7 @@ TEST_F(FilterTest, OutputIntoADirectoryThatCannotBeWritten) {
     fs::permissions(dir_.Path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     const CliResult r = Run({"--html", "-o", "locked/doc.htm", "a.pas"}, {.asNobody = true});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"a.pas\"\nkan niet worden omgezet naar \"locked/doc.htm\": Permission denied\n");
+    EXPECT_EQ(r.err, "vornikel-cli: \"a.pas\" kan niet worden omgezet naar \"locked/doc.htm\": Toegang geweigerd\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Read("locked/doc.htm"), "older");
     EXPECT_EQ(fs::directory_iterator(dir_.Path() / "locked")->path().filename(), "doc.htm");

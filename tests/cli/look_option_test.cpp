@@ -91,7 +91,8 @@ TEST_F(LookOptionTest, BadLooksAreUsageErrorsAndNothingIsWritten) {
         {"a directory", {"--style", "dir.theme"}, "themabestand \"dir.theme\" kan niet worden gelezen: "},
         {"not a theme", {"--style", "./list.theme"}, "\"./list.theme\" is geen kleurthema"},
         {"font with a brace", {"--font", "A}B"}, "ongeldige lettertypenaam \"A}B\""},
-        {"font with a quote", {"--font", "A\"B"}, "ongeldige lettertypenaam \"A\"B\""},
+        {"font with a quote", {"--font", "A\"B"}, "ongeldige lettertypenaam \"A\\\"B\""},
+        {"font with a line break", {"--font", "A\nB"}, "ongeldige lettertypenaam \"A\\nB\""},
         {"bad size", {"--size", "100"}, "ongeldige lettergrootte \"100\""},
     };
     for (const char* format : {"--html", "--rtf"}) {

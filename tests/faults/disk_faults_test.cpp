@@ -247,8 +247,9 @@ TEST_F(FullDisk, CliReportsItAndGoesOn) {
     // One at a time: in parallel, tiny.pas could rightly fail too while full.pas holds the space.
     const CliResult r = RunCli(mnt, {"--html", "-j", "1", "full.pas", "tiny.pas"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"full.pas\"\nkan niet worden omgezet naar \"full.pas.htm\": " +
-                         std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(r.err,
+              "vornikel-cli: \"full.pas\" kan niet worden omgezet naar \"full.pas.htm\": "
+              "Geen ruimte meer over op apparaat\n");
     // The space the failed document took is free again: the next one fits.
     EXPECT_EQ(test::ReadFile((mnt / "tiny.pas.htm").string()), test::ConvertedText("end.", false));
     fs::remove(mnt / "tiny.pas");

@@ -1,14 +1,14 @@
 // Names that a shell or a careless program would mangle: spaces, quotes, a newline, bytes that are not
 // UTF-8, glob characters, a leading dash (after "--"), a lone dash (given as "./-", since "-" is standard
-// input). Each is converted under its own name, given on the command line or found in a directory;
-// messages quote the name byte for byte.
+// input), control characters. Each is converted under its own name, given on the command line or found
+// in a directory; messages show the name on one line, escaped where a byte would break the line, the
+// quoting or the terminal.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fault_support.h"
@@ -20,20 +20,29 @@ namespace {
 
 constexpr std::string_view kUnit = "program P;\r\nbegin WriteLn('hi') end.\r\n";
 
-const std::vector<std::string> kNames = {
-    "with space.pas",
-    "  leading and trailing  .pas",
-    "it's.pas",
-    "say \"hi\".pas",
-    "new\nline.pas",
-    "tab\there.pas",
-    "latin1 \xe9\xff.pas",
-    "-dash.pas",
-    "--rtf.pas",
-    "[a]*?.pas",
-    "back\\slash.pas",
-    "-",
+// Each name, and how messages show it.
+const std::vector<std::pair<std::string, std::string>> kNamesShown = {
+    {"with space.pas", "\"with space.pas\""},
+    {"  leading and trailing  .pas", "\"  leading and trailing  .pas\""},
+    {"it's.pas", "\"it's.pas\""},
+    {"say \"hi\".pas", "\"say \\\"hi\\\".pas\""},
+    {"new\nline.pas", "\"new\\nline.pas\""},
+    {"tab\there\r.pas", "\"tab\\there\\r.pas\""},
+    {"esc \x1b[31mred\x1b[0m\x7f.pas", "\"esc \\033[31mred\\033[0m\\177.pas\""},
+    {"c1 \xc2\x9b[2J.pas", "\"c1 \\302\\233[2J.pas\""},          // U+009B, a terminal's command start
+    {"caf\xc3\xa9\xc2\xa0.pas", "\"caf\xc3\xa9\xc2\xa0.pas\""},  // printable UTF-8 as it is
+    {"latin1 \xe9\xff.pas", "\"latin1 \xe9\xff.pas\""},
+    {"-dash.pas", "\"-dash.pas\""},
+    {"--rtf.pas", "\"--rtf.pas\""},
+    {"[a]*?.pas", "\"[a]*?.pas\""},
+    {"back\\slash.pas", "\"back\\\\slash.pas\""},
+    {"-", "\"./-\""},
 };
+const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (const auto& [name, shown] : kNamesShown) names.push_back(name);
+    return names;
+}();
 
 // How the name is given on the command line: "-" alone would be standard input.
 std::string OnCommandLine(const std::string& name) { return name == "-" ? "./-" : name; }
@@ -68,17 +77,17 @@ TEST(OddNames, FoundInADirectory) {
     EXPECT_EQ(Names(dir.Path() / "d").size(), 2 * kNames.size());
 }
 
-TEST(OddNames, MessagesQuoteTheNameExactly) {
+TEST(OddNames, MessagesShowTheNameOnOneLine) {
     test::TempDir dir;
     std::vector<std::string> args = {"--html", "--"};
     std::string expected;
-    for (const auto& n : kNames) {
+    for (const auto& [n, shown] : kNamesShown) {
         test::WriteFile(dir.File(n), "\x01 binary");
         args.push_back(OnCommandLine(n));
-        expected += NotText(OnCommandLine(n));
+        expected += "vornikel-cli: " + shown + " is geen ASCII bestand.\n";
     }
-    args.push_back("missing \xff.pas");
-    expected += "\"missing \xff.pas\"\nkan niet worden gelezen: " + std::string(std::strerror(ENOENT)) + "\n";
+    args.push_back("missing\n\xff.pas");
+    expected += "vornikel-cli: \"missing\\n\xff.pas\" kan niet worden gelezen: Bestand of map bestaat niet\n";
     const CliResult r = RunCli(dir.Path(), args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, expected);
@@ -93,8 +102,8 @@ TEST(OddNames, DocumentNameTooLong) {
     test::WriteFile(dir.File(name), kUnit);
     const CliResult r = RunCli(dir.Path(), {"--html", name});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"" + name + "\"\nkan niet worden omgezet naar \"" + name +
-                         ".htm\": " + std::strerror(ENAMETOOLONG) + "\n");
+    EXPECT_EQ(r.err, "vornikel-cli: \"" + name + "\" kan niet worden omgezet naar \"" + name +
+                         ".htm\": Bestandsnaam is te lang\n");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{name});
 }
 

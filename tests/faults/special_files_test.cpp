@@ -1,5 +1,7 @@
 // Pipes, sockets and devices given as sources: they must never block a run (a FIFO without a writer
 // blocks a plain open, a device never ends) and are reported as not text, with no document written.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault_support.h"
@@ -102,6 +105,36 @@ TEST_F(SpecialFiles, CliReportsThemAsNotTextAndConvertsTheRest) {
         EXPECT_EQ(one.out, "");
     }
     EXPECT_EQ(Names(dir.Path()), expected);
+}
+
+// -o naming a device or a named pipe writes into it, as a shell's redirection does: the document is
+// never renamed over it, so /dev/null stays a device and a FIFO stays a FIFO.
+TEST_F(SpecialFiles, OutputIntoADeviceOrAPipeWritesThrough) {
+    const std::string expected = TParserEngine({.format = OutputFormat::kHtml}).ConvertText(kUnit);
+    const CliResult toNull = RunCli(dir.Path(), {"--html", "-o", "null.pas", "good.pas"});
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "null.pas"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    std::string read;
+    // The reader opens without waiting for a writer, and gives up after a while rather than hang the
+    // test when none comes.
+    std::thread reader([&] {
+        const int fd = ::open((dir.Path() / "pipe.pas").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        char buf[4096];
+        for (pollfd p{fd, POLLIN, 0}; ::poll(&p, 1, 10000) > 0;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) read.append(buf, static_cast<std::size_t>(n));
+            if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+        }
+        ::close(fd);
+    });
+    const CliResult toPipe = RunCli(dir.Path(), {"--html", "-o", "pipe.pas", "good.pas"});
+    reader.join();
+    EXPECT_EQ(toPipe.exitCode, 0) << toPipe.err;
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(fs::is_fifo(dir.Path() / "pipe.pas"));
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,11 +37,11 @@ TEST(Trees, UnreadableDirectoriesUnderRecursion) {
     fs::permissions(t / "d", fs::perms::owner_write | fs::perms::owner_exec);  // entered, not listed
 
     const CliResult r = RunCli(dir.Path(), {"--html", "-r", "t"}, {.asNobody = true});
-    const std::string denied = std::strerror(EACCES);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\"t/b\"\nmap kan niet worden gelezen: " + denied + "\n" + NotText("t/c/listed.pas") +
-                         "\"t/c/sub\"\nmap kan niet worden gelezen: " + denied + "\n" +
-                         "\"t/d\"\nmap kan niet worden gelezen: " + denied + "\n");
+    EXPECT_EQ(r.err, "vornikel-cli: map \"t/b\" kan niet worden gelezen: Toegang geweigerd\n" +
+                         NotText("t/c/listed.pas") +
+                         "vornikel-cli: map \"t/c/sub\" kan niet worden gelezen: Toegang geweigerd\n"
+                         "vornikel-cli: map \"t/d\" kan niet worden gelezen: Toegang geweigerd\n");
     EXPECT_EQ(test::ReadFile((t / "a" / "one.pas.htm").string()), test::ConvertedText(kUnit, false));
     EXPECT_EQ(test::ReadFile((t / "e" / "z.pas.htm").string()), test::ConvertedText(kUnit, false));
     for (const char* d : {"b", "c", "d"}) fs::permissions(t / d, fs::perms::owner_all);
@@ -131,7 +129,8 @@ TEST(Trees, ParallelRunMatchesSerialRunAcrossTheReportWindow) {
     EXPECT_EQ(parallel.exitCode, serial.exitCode);
     EXPECT_EQ(parallel.err, serial.err);
     EXPECT_NE(serial.err.find(NotText("t/f1999.pas")), std::string::npos) << serial.err;
-    EXPECT_NE(serial.err.find("\"t/f2025.pas\"\nkan niet worden omgezet"), std::string::npos) << serial.err;
+    EXPECT_NE(serial.err.find("vornikel-cli: \"t/f2025.pas\" kan niet worden omgezet"), std::string::npos)
+        << serial.err;
     std::size_t documents = 0;
     for (const auto& name : Names(one.Path() / "t")) {
         if (!name.ends_with(".rtf") || fs::is_directory(one.Path() / "t" / name)) continue;

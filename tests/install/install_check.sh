@@ -17,7 +17,7 @@ need() {
 expected_files() {
   local size
   printf '%s\n' bin/vornikel bin/vornikel-cli \
-    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" "share/mime/packages/$id.xml" \
     "share/icons/hicolor/scalable/apps/$id.svg" \
     share/man/man1/vornikel.1.gz share/man/man1/vornikel-cli.1.gz \
     share/bash-completion/completions/vornikel-cli \
@@ -74,6 +74,39 @@ desktop_entry)
     grep -q '<mime-type type="text/x-pascal">' /usr/share/mime/packages/freedesktop.org.xml ||
       fail "shared-mime-info has no text/x-pascal"
   fi
+  ;;
+
+mime)
+  # The installed globs beside Debian's own database, looked up as a desktop looks up a file's type.
+  need update-mime-database shared-mime-info
+  need gio libglib2.0-bin
+  install_usr
+  package=$usr/share/mime/packages/$id.xml
+  mkdir -p "$work/share/mime/packages" "$work/files"
+  cp "$package" "$work/share/mime/packages/"
+  if [ -f /usr/share/mime/packages/freedesktop.org.xml ]; then
+    cp /usr/share/mime/packages/freedesktop.org.xml "$work/share/mime/packages/"
+  fi
+  XDG_DATA_DIRS=$work/share update-mime-database "$work/share/mime" 2>"$work/err" ||
+    fail "update-mime-database: $(cat "$work/err")"
+  [ ! -s "$work/err" ] || fail "update-mime-database warns: $(cat "$work/err")"
+  type_of() {
+    echo 'unit U;' >"$work/files/$1"
+    XDG_DATA_DIRS=$work/share XDG_DATA_HOME=$work/none gio info -a standard::content-type "$work/files/$1" |
+      sed -n 's/^ *standard::content-type: //p'
+  }
+  for name in unit.pas unit.pp UNIT.PP project.dpr project.lpr; do
+    [ "$(type_of "$name")" = text/x-pascal ] || fail "$name is $(type_of "$name"), not text/x-pascal"
+  done
+  # Forms may be binary, and include files belong to many languages.
+  for name in form.dfm form.lfm defs.inc; do
+    [ "$(type_of "$name")" != text/x-pascal ] || fail "$name is taken for Pascal source"
+  done
+  # Every type the package file adds globs to is one the desktop entry opens.
+  mime=$(sed -n 's/^MimeType=//p' "$usr/share/applications/$id.desktop")
+  for type in $(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$package"); do
+    [[ ";$mime" == *";$type;"* ]] || fail "the desktop entry does not open $type (MimeType=$mime)"
+  done
   ;;
 
 metainfo)
@@ -136,11 +169,13 @@ completion)
     }
     offers vornikel-cli --r : --rtf --recursive
     offers vornikel-cli --h : --html --help
-    offers vornikel-cli -- : --rtf --html --mask --stdout --jobs
+    offers vornikel-cli -- : --rtf --html --mask --stdout --output-dir --jobs
+    offers vornikel-cli --html -d "" : sub
+    offers vornikel-cli --html --output-dir s : sub
     offers vornikel-cli --rtf "" : unit.pas notes.txt sub
     offers vornikel-cli --html u : unit.pas
     offers vornikel-cli --rtf -j "" : 1
-    offers vornikel-cli --mask "" : "'\''*.pas;*.dpr'\''" "'\''*.*'\''"
+    offers vornikel-cli --mask "" : "'\''*.pas;*.dpr'\''" "'\''*.pas;*.pp;*.dpr;*.lpr;*.inc'\''" "'\''*.*'\''"
     offers vornikel-cli --mask "'\''*.t" : "'\''*.txt'\''"
     offers vornikel-cli --html --pascal=o : objfpc
     offers vornikel-cli --html --pascal "" : unit.pas sub
@@ -177,7 +212,7 @@ package)
   diff -u <(expected_files | sed 's|^|./usr/|' | sort) <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort) ||
     fail "the package's files differ from the list"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for dep in xdg-utils fonts-liberation libqt6widgets6 libc6 libstdc++6; do
+  for dep in xdg-utils fonts-liberation libc-l10n libqt6widgets6 libc6 libstdc++6; do
     [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] || fail "Depends lacks $dep: $depends"
   done
   for field in Maintainer Description Section; do

@@ -229,7 +229,7 @@ CliResult RunCli(const fs::path& cwd, const std::vector<std::string>& args, CliO
     return CliProcess(cwd, args, std::move(options)).Wait();
 }
 
-std::string NotText(const std::string& name) { return "\"" + name + "\"\nis geen ASCII bestand.\n"; }
+std::string NotText(const std::string& name) { return "vornikel-cli: \"" + name + "\" is geen ASCII bestand.\n"; }
 
 bool CanTestPermissions() {
     if (::geteuid() != 0) return true;

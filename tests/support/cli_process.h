@@ -1,5 +1,5 @@
 // Running the built vornikel-cli as a user would from a shell: in a directory of its own, with the C
-// locale (so the system's reasons are predictable), optionally as an unprivileged user or on a
+// locale unless the test sets another, optionally as an unprivileged user or on a
 // pseudo-terminal, with a time limit, its standard input chosen by the test, and its output and peak
 // memory collected. Also running a piece of code as that unprivileged user, since root ignores file
 // permissions.
@@ -99,7 +99,7 @@ private:
 
 CliResult RunCli(const std::filesystem::path& cwd, const std::vector<std::string>& args, CliOptions options = {});
 
-// The CLI's message for a source that fails the text test.
+// The CLI's message for a source that fails the text test (a name without characters to escape).
 std::string NotText(const std::string& name);
 
 // True when the process may drop to the unprivileged user (it is root and setpriv exists), or is

@@ -14,12 +14,19 @@ namespace vornikel {
 // lower case, every other byte as it is (a name's bytes need not be in any known encoding).
 constexpr char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The sources of Delphi and Free Pascal: units, Free Pascal's units, programs and projects, Lazarus's
+// programs, include files. vornikel-cli's default mask, and one of the window's filters.
+inline constexpr const char* kPascalSourcesMask = "*.pas;*.pp;*.dpr;*.lpr;*.inc";
+
 class FileMask {
 public:
     explicit FileMask(std::string_view mask = "*.*");
     bool Matches(std::string_view name) const noexcept;
+    // The mask as it was given, for messages.
+    const std::string& Text() const noexcept { return text_; }
 
 private:
+    std::string text_;
     std::vector<std::string> patterns_;
 };
 

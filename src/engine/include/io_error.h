@@ -7,8 +7,14 @@
 
 namespace vornikel {
 
-// The system's description of an errno value, as strerror gives it (safe on any thread).
+// The system's reason for an errno value in Dutch, whatever the locale, as both programs show it: the
+// C library's own description translated by Debian's Dutch catalogue of the C library, or
+// "systeemfout N" where that has none (or is not installed). Never the English text. Safe on any thread.
 std::string SystemReason(int error);
+
+// The reason a failure gives, for people: SystemReason for an IoError, for running out of memory and for
+// a system error (whose own text is the C library's English one), else the exception's own text.
+std::string ReasonOf(const std::exception& e);
 
 class IoError : public std::runtime_error {
 public:
@@ -16,7 +22,7 @@ public:
 
     const std::string& Path() const noexcept { return path_; }
     int Error() const noexcept { return error_; }
-    // The system's description of the error, as strerror gives it.
+    // SystemReason of the error.
     std::string Reason() const;
 
 private:

@@ -104,9 +104,12 @@ public:
     };
     // Where a document goes: the file `name`, written as ConvertFile writes it, or, when `fd` is set,
     // that open descriptor (standard output), called `name` in errors.
+    // With `makeFolders`, missing folders above the file are made once the source is found to be text
+    // (MakeFolders, make_folders.h); one that cannot be made is the IoError, naming that folder.
     struct Destination {
         std::string name;
         int fd = -1;
+        bool makeFolders = false;
     };
     // ConvertFileIfText for any source and destination. Nothing is written when the source is no text
     // or cannot be read to its end; throws IoError as ConvertFile does.
