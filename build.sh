@@ -11,7 +11,7 @@ case "$mode" in
   *) echo "gebruik: $0 run|test" >&2; exit 2 ;;
 esac
 
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation xdg-utils help2man librsvg2-bin
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev fonts-liberation xdg-utils help2man librsvg2-bin
                 qt6-translations-l10n libc-l10n)
 TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth desktop-file-utils appstream groff-base man-db bash-completion
                dpkg-dev lintian shared-mime-info libglib2.0-bin)

@@ -5,6 +5,8 @@
 // With line numbers, each line must begin with its number, and taking the numbers out must give the
 // document without them, byte for byte. Read as Free Pascal reads it (--pascal, in a dialect picked by
 // the input's length), the same holds for the text with the further spans, and the RTF groups balance.
+// Both readings are done again in a look other than the classic (another font and size, a built-in
+// style picked by the input's length), whose markup is built per document rather than constant.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "markup.h"
 #include "parser_engine.h"
 #include "source_reader.h"
+#include "style.h"
 #include "test_support.h"
 
 namespace {
@@ -36,7 +39,9 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 void CheckHtml(std::string_view source, std::string_view doc, const vornikel::DocumentOptions& options = {}) {
     // What a reader of the page sees: the source's lines as the reader splits them, each with CR LF.
     const std::string expected = vornikel::test::SourceLines(source);
-    const auto& f = vornikel::markup::ForDocument(options, vornikel::SourceReader::FromMemory(source).Utf8());
+    const vornikel::markup::DocumentMarkup markup(options, vornikel::SourceReader::FromMemory(source).Utf8(),
+                                                  vornikel::look::Resolve(options.look.style));
+    const auto& f = markup.fragments();
     const std::string trailer = std::string(f.textStop) + "\r\n";
     if (!StartsWith(doc, f.textStart)) Fail("HTML document does not begin with the start for its encoding");
     if (!EndsWith(doc, trailer)) Fail("HTML document does not end with the trailer");
@@ -126,6 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pascal.format = OutputFormat::kRtf;
     engine->SetOptions(pascal);
     CheckRtf(engine->ConvertText(source));
+
+    // Another look, in both readings and formats.
+    const vornikel::Look look{.font = "Fuzz Mono", .halfPoints = 21, .style = size % 2 == 0 ? "donker" : "zwartwit"};
+    for (const auto highlighting : {vornikel::Highlighting::kClassic, vornikel::Highlighting::kPascal}) {
+        vornikel::DocumentOptions options{.highlighting = highlighting, .dialect = dialect, .look = look};
+        engine->SetOptions(options);
+        CheckHtml(source, engine->ConvertText(source), options);
+        options.format = OutputFormat::kRtf;
+        engine->SetOptions(options);
+        CheckRtf(engine->ConvertText(source));
+    }
     engine->SetOptions({});
     return 0;
 }

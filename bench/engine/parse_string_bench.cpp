@@ -145,11 +145,15 @@ void EscapeCopy(std::string_view s, const Escapes& e, std::string& out) {
 }
 
 // Arguments: format (0 HTML, 1 RTF); 1 to use the processor's wide vectors where it has them, 0 for the
-// baseline code every x86-64 processor runs.
+// baseline code every x86-64 processor runs; optionally 1 for a look other than the classic (another
+// font and size, the dark style), whose markup is longer.
 void BM_ParseString(benchmark::State& state) {
     const Input& in = TheInput();
-    vornikel::TParserEngine engine(
-        {.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml});
+    vornikel::DocumentOptions options{.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf
+                                                                    : vornikel::OutputFormat::kHtml};
+    const bool otherLook = state.range(2) != 0;
+    if (otherLook) options.look = {.font = "DejaVu Sans Mono", .halfPoints = 21, .style = "donker"};
+    vornikel::TParserEngine engine(options);
     static const bool wideAvailable = vornikel::detail::UseWideVectors();
     vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     std::string out;
@@ -164,7 +168,7 @@ void BM_ParseString(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
     state.SetLabel(std::string(engine.RtfOutput ? "rtf" : "html") +
-                   (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+                   (vornikel::detail::UseWideVectors() ? "" : " baseline") + (otherLook ? " donker" : ""));
     vornikel::detail::UseWideVectors() = wideAvailable;
     state.counters["out/in"] = static_cast<double>(produced) / static_cast<double>(state.iterations() * LineBytes(in));
 }
@@ -218,7 +222,14 @@ void BM_PascalLines(benchmark::State& state) {
     state.SetLabel(rtf ? "rtf" : "html");
 }
 
-BENCHMARK(BM_ParseString)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseString)
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PascalLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Slices of 1 and 4 MiB (format, MiB).

@@ -11,6 +11,7 @@
 
 #include "batch.h"
 #include "file_list.h"
+#include "look_messages.h"
 #include "messages.h"
 #include "options.h"
 #include "write_all.h"
@@ -104,6 +105,23 @@ std::string OutputDirUsageError(const Options& options) {
     return {};
 }
 
+// The look checked before anything is written (its theme file read): a bad one is a usage error. In RTF,
+// the colours that give way on white paper are said once, here, rather than per document.
+int CheckTheLook(const DocumentOptions& documents) {
+    try {
+        const std::vector<GivenWay> given = CheckLook(documents.look);
+        if (documents.format == OutputFormat::kRtf) {
+            if (const std::string text = GivenWayText(documents.look.style, given); !text.empty()) {
+                WriteAll(2, "vornikel-cli: " + text);
+            }
+        }
+    } catch (const LookError& e) {
+        WriteAll(2, UsageErrorText(LookErrorText(e)));
+        return kFailure;
+    }
+    return kAllConverted;
+}
+
 int Main(int argc, const char* const* argv) {
     const Options options = ParseArguments(argc, argv, StandardInputWaiting());
     switch (options.action) {
@@ -122,6 +140,8 @@ int Main(int argc, const char* const* argv) {
     if (!options.outputDir.empty()) {
         if (const std::string error = OutputDirUsageError(options); !error.empty()) return usageError(error);
     }
+
+    if (const int status = CheckTheLook(options.documents); status != kAllConverted) return status;
 
     std::vector<WorkItem> work = CollectWork(options.paths, FileMask(options.mask), options.recursive,
                                              {options.outputDir, options.documents.format});

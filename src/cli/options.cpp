@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "look_messages.h"
 #include "messages.h"
 
 namespace vornikel::cli {
@@ -39,6 +40,46 @@ std::string DialectList() {
         list += kPascalDialects[k].name;
     }
     return list;
+}
+
+// "10", "10.5" (or "10,5"): whole or half points from 6 to 72, as half points.
+std::optional<int> ParseSize(std::string_view text) {
+    int points = 0;
+    const char* const end = text.data() + text.size();
+    const auto [rest, ec] = std::from_chars(text.data(), end, points);
+    if (ec != std::errc() || rest == text.data()) return std::nullopt;
+    int half = 0;
+    const std::string_view fraction(rest, static_cast<std::size_t>(end - rest));
+    if (fraction == ".5" || fraction == ",5") {
+        half = 1;
+    } else if (!fraction.empty() && fraction != ".0" && fraction != ",0") {
+        return std::nullopt;
+    }
+    const int halfPoints = points * 2 + half;
+    if (points > kMostHalfPoints || halfPoints < kLeastHalfPoints || halfPoints > kMostHalfPoints) return std::nullopt;
+    return halfPoints;
+}
+
+// --font, --size and --style: the document's look. A usage error, or empty.
+std::string ParseLookOption(std::string_view name, std::optional<std::string_view> value, Look& look) {
+    if (!value) {
+        if (name == "--font") return "optie --font verwacht de naam van een lettertype";
+        if (name == "--size") return "optie --size verwacht een lettergrootte in punten, bijvoorbeeld 10 of 10.5";
+        return "optie --style verwacht een stijl (klassiek, zwartwit of donker) of een themabestand";
+    }
+    const std::string v(*value);
+    if (name == "--font") {
+        if (v.empty()) return "optie --font verwacht de naam van een lettertype";
+        look.font = v;
+    } else if (name == "--size") {
+        const auto halfPoints = ParseSize(v);
+        if (!halfPoints) return BadSizeText(v);
+        look.halfPoints = *halfPoints;
+    } else {
+        if (v.empty()) return "optie --style verwacht een stijl (klassiek, zwartwit of donker) of een themabestand";
+        look.style = v;
+    }
+    return {};
 }
 
 Options Usage(std::string message) {
@@ -86,8 +127,9 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             if (i + 1 < argc) return std::string_view(argv[++i]);
             return std::nullopt;
         };
+        const bool isLook = name == "--font" || name == "--size" || name == "--style";
         const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" ||
-                                name == "--output" || name == "-d" || name == "--output-dir";
+                                name == "--output" || name == "-d" || name == "--output-dir" || isLook;
         // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
         const bool takesAttached = takesValue || name == "--pascal";
         if (attached && !takesAttached) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
@@ -118,6 +160,10 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
                                  DialectList() + ")");
                 }
                 o.documents.dialect = *dialect;
+            }
+        } else if (isLook) {
+            if (std::string error = ParseLookOption(name, value(), o.documents.look); !error.empty()) {
+                return Usage(std::move(error));
             }
         } else if (name == "--stdout") {
             o.output = "-";

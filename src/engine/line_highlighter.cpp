@@ -1,5 +1,7 @@
 #include "line_highlighter.h"
 
+#include <stdexcept>
+
 #include "utf8.h"
 
 namespace vornikel::detail {
@@ -28,7 +30,19 @@ std::size_t PutUnicodeEscape(std::uint32_t unit, char* out) noexcept {
     return static_cast<std::size_t>(p - out);
 }
 
+PaddedFragment Pad(std::string_view f) {
+    if (f.size() > kBoldPad) throw std::logic_error("markup fragment longer than its padding");
+    PaddedFragment p;
+    std::copy(f.begin(), f.end(), p.bytes.begin());
+    p.size = f.size();
+    return p;
+}
+
 }  // namespace
+
+LineMarkup MakeLineMarkup(const markup::Fragments& f) {
+    return {Pad(f.boldOn), Pad(f.boldOff), Pad(f.commOn), Pad(f.commOff)};
+}
 
 std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept {
     std::uint32_t cp = 0;

@@ -34,9 +34,11 @@ struct LexFlags {
     bool inStarComment = false;
 };
 
-// Appends the highlighted `line` to `out` and updates `flags`.
-using LineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index,
-                              LexFlags& flags);
+struct LineMarkup;
+
+// Appends the highlighted `line` to `out` in the document's `markup` and updates `flags`.
+using LineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index, LexFlags& flags,
+                              const LineMarkup& markup);
 
 bool ProcessorHasWideVectors() noexcept;
 
@@ -69,26 +71,21 @@ static_assert(kWindowBytes < 64);
 // A reserved word and the delimiter that ends it, moved behind the bold opening with one fixed-size copy.
 inline constexpr std::size_t kBoldedMost = std::bit_ceil(kLongestReservedWord + 1);
 
-// The bold markup of a format padded for fixed-size copies.
-inline constexpr std::size_t kBoldPad = std::bit_ceil(std::max(
-    {markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kHtmlBoldOn.size(), markup::kHtmlBoldOff.size()}));
-struct PaddedBold {
-    std::array<char, kBoldPad> on{};
-    std::array<char, kBoldPad> off{};
-    std::size_t onLen = 0;
-    std::size_t offLen = 0;
+// The bold and comment markup of a document, padded for fixed-size copies: built once per document
+// from its look (markup.h), so that the loop copies the same fixed sizes for any font, size and style.
+inline constexpr std::size_t kBoldPad = markup::kFragmentMost;
+static_assert(std::bit_ceil(std::max({markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kRtfCommOn.size(),
+                                      markup::kHtmlCommOn.size()})) <= kBoldPad);
+struct PaddedFragment {
+    std::array<char, kBoldPad> bytes{};
+    std::size_t size = 0;
+    std::string_view View() const noexcept { return {bytes.data(), size}; }
 };
-constexpr PaddedBold MakePaddedBold(std::string_view on, std::string_view off) {
-    PaddedBold b;
-    std::copy(on.begin(), on.end(), b.on.begin());
-    std::copy(off.begin(), off.end(), b.off.begin());
-    b.onLen = on.size();
-    b.offLen = off.size();
-    return b;
-}
-template <Mode mode>
-inline constexpr PaddedBold kPaddedBold = mode == kHtml ? MakePaddedBold(markup::kHtmlBoldOn, markup::kHtmlBoldOff)
-                                                        : MakePaddedBold(markup::kRtfBoldOn, markup::kRtfBoldOff);
+struct LineMarkup {
+    PaddedFragment boldOn, boldOff, commOn, commOff;
+};
+// Throws std::logic_error for a fragment longer than kBoldPad (DocumentMarkup never builds one).
+LineMarkup MakeLineMarkup(const markup::Fragments& f);
 
 // The most one window writes, so that room is made once per window. By itself a byte writes at most a
 // comment's opening and its own escape: "{" opens a comment and is written "\{" in RTF; no other escape
@@ -97,14 +94,9 @@ inline constexpr PaddedBold kPaddedBold = mode == kHtml ? MakePaddedBold(markup:
 // (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
 // past the window (two \u escapes) stay below kOverrun.
 inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
-inline constexpr std::size_t kMostPerByte =
-    std::max({markup::kRtfCommOn.size() + std::string_view("\\{").size(),
-              markup::kHtmlCommOn.size() + std::string_view("{").size(), kUnicodeEscapeMost});
+inline constexpr std::size_t kMostPerByte = std::max({kBoldPad + std::string_view("\\{").size(), kUnicodeEscapeMost});
 inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
-inline constexpr std::size_t kBoldPerByte = (std::max(markup::kRtfBoldOn.size() + markup::kRtfBoldOff.size(),
-                                                      markup::kHtmlBoldOn.size() + markup::kHtmlBoldOff.size()) +
-                                             kShortestBolded - 1) /
-                                            kShortestBolded;
+inline constexpr std::size_t kBoldPerByte = (2 * kBoldPad + kShortestBolded - 1) / kShortestBolded;
 inline constexpr std::size_t kOverrun = 256;
 static_assert(64 + kBoldedMost + 2 * kBoldPad + 2 * kUnicodeEscapeMost <= kOverrun);
 inline constexpr std::size_t kWindowRoom = kWindowBytes * (kMostPerByte + kBoldPerByte) + kOverrun;

@@ -15,10 +15,18 @@
 // with SSE2, and AVX2 805 to 830 MB/s, about half of the copy (README, "Speed").
 
 template <Mode mode>
-void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags) {
-    constexpr std::string_view commOn = mode == kHtml ? markup::kHtmlCommOn : markup::kRtfCommOn;
-    constexpr std::string_view commOff = mode == kHtml ? markup::kHtmlCommOff : markup::kRtfCommOff;
-    constexpr PaddedBold bold = kPaddedBold<mode>;
+void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags,
+                   const LineMarkup& markup) {
+    // The document's markup, padded: every copy of it is of the fixed size kBoldPad, whatever the look.
+    // Its sizes and addresses in locals, which the char stores below cannot alias.
+    const char* const boldOnBytes = markup.boldOn.bytes.data();
+    const char* const boldOffBytes = markup.boldOff.bytes.data();
+    const std::size_t boldOnSize = markup.boldOn.size;
+    const std::size_t boldOffSize = markup.boldOff.size;
+    const char* const commOnBytes = markup.commOn.bytes.data();
+    const char* const commOffBytes = markup.commOff.bytes.data();
+    const std::size_t commOnSize = markup.commOn.size;
+    const std::size_t commOffSize = markup.commOff.size;
     constexpr bool rtf = mode != kHtml;
     const std::size_t n = s.size();
     const char* const src = s.data();
@@ -40,6 +48,10 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         std::memcpy(p, v.data(), v.size());
         p += v.size();
     };
+    const auto putPadded = [&](const char* bytes, std::size_t size) {
+        std::memcpy(p, bytes, kBoldPad);
+        p += size;
+    };
 
     // The flags in locals, which stores through char pointers cannot touch: the line starts outside
     // strings and line comments.
@@ -58,10 +70,10 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         char* const word = p - (len & all);
         char saved[kBoldedMost];
         std::memcpy(saved, word, kBoldedMost);
-        std::memcpy(word, bold.on.data(), bold.on.size());
-        std::memcpy(word + (bold.onLen & all), saved, kBoldedMost);
-        std::memcpy(word + ((bold.onLen + len) & all), bold.off.data(), bold.off.size());
-        p = word + ((bold.onLen + len + bold.offLen) & all);
+        std::memcpy(word, boldOnBytes, kBoldPad);
+        std::memcpy(word + (boldOnSize & all), saved, kBoldedMost);
+        std::memcpy(word + ((boldOnSize + len) & all), boldOffBytes, kBoldPad);
+        p = word + ((boldOnSize + len + boldOffSize) & all);
     };
 
     // A word runs from the byte after the nearest non-letter before it. If that non-letter is no
@@ -154,10 +166,10 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                 if (plainState && index.Contains(std::string_view(src + start, j - start))) makeBold(j - start, 1);
                 flag = true;
                 plainState = false;
-                put(commOn);
+                putPadded(commOnBytes, commOnSize);
             };
             const auto close = [&] {
-                put(commOff);
+                putPadded(commOffBytes, commOffSize);
                 inBraceComment = inStarComment = false;
                 plainState = true;
             };
@@ -207,8 +219,8 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
 
     if (inLineComment) {
         inLineComment = false;
-        makeRoom(commOff.size());
-        put(commOff);
+        makeRoom(kBoldPad);
+        putPadded(commOffBytes, commOffSize);
     }
     text.SetSize(static_cast<std::size_t>(p - base));
     flags = {inString, inLineComment, inBraceComment, inStarComment};

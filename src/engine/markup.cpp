@@ -1,5 +1,9 @@
 #include "markup.h"
 
+#include <stdexcept>
+
+#include "style.h"
+
 namespace vornikel::markup {
 namespace {
 
@@ -151,6 +155,204 @@ const Fragments& ForDocument(const DocumentOptions& options, bool utf8) noexcept
     }
     if (rtf) return kRtf;
     return utf8 ? kHtmlUtf8 : kHtmlLatin1;
+}
+
+namespace {
+
+// The classic look of each run kind: words bold, comments blue italic as in the classic mode, the rest
+// colours of their own (the document starts above know them).
+constexpr RunMarkupTable kHtmlRuns = {{
+    {{}, {}},
+    {kHtmlBoldOn, kHtmlBoldOff},
+    {kHtmlBoldOn, kHtmlBoldOff},
+    {kHtmlCommOn, kHtmlCommOff},
+    {kHtmlDirectiveOn, kHtmlSpanOff},
+    {kHtmlStringOn, kHtmlSpanOff},
+    {kHtmlNumberLiteralOn, kHtmlSpanOff},
+    {kHtmlAsmOn, kHtmlSpanOff},
+}};
+constexpr RunMarkupTable kRtfRuns = {{
+    {{}, {}},
+    {kRtfBoldOn, kRtfBoldOff},
+    {kRtfBoldOn, kRtfBoldOff},
+    {kRtfCommOn, kRtfCommOff},
+    {kRtfDirectiveOn, kRtfPlain},
+    {kRtfStringOn, kRtfPlain},
+    {kRtfNumberLiteralOn, kRtfPlain},
+    {kRtfAsmOn, kRtfPlain},
+}};
+
+using look::KindLook;
+using Kind = LookKind;
+
+// The look kind of each run kind (directive words look like reserved words).
+constexpr Kind kRunKindLook[kRunMarkups] = {Kind::kPlain,     Kind::kReserved, Kind::kReserved, Kind::kComment,
+                                            Kind::kDirective, Kind::kString,   Kind::kNumber,   Kind::kAsm};
+
+// RTF colour table slots: the classic documents' order (text, comment, line numbers, the Pascal kinds),
+// then the reserved words'.
+int RtfSlot(Kind k) {
+    switch (k) {
+        case Kind::kPlain: return 0;
+        case Kind::kComment: return 1;
+        case Kind::kLineNumber: return 2;
+        case Kind::kDirective: return 3;
+        case Kind::kString: return 4;
+        case Kind::kNumber: return 5;
+        case Kind::kAsm: return 6;
+        case Kind::kReserved: return 7;
+    }
+    return 0;
+}
+constexpr Kind kSlotKinds[] = {Kind::kPlain,  Kind::kComment, Kind::kLineNumber, Kind::kDirective,
+                               Kind::kString, Kind::kNumber,  Kind::kAsm,        Kind::kReserved};
+
+// The half points as CSS points: "9pt", "10.5pt".
+std::string CssPoints(int halfPoints) {
+    return std::to_string(halfPoints / 2) + (halfPoints % 2 != 0 ? ".5" : "") + "pt";
+}
+
+// A rule of the style block; a kind with nothing of its own gets none.
+std::string CssDeclarations(const KindLook& k) {
+    std::string d;
+    if (k.colour) d += "  color: " + look::HexColour(*k.colour) + ";\r\n";
+    if (k.background) d += "  background-color: " + look::HexColour(*k.background) + ";\r\n";
+    if (k.bold) d += "  font-weight: bold;\r\n";
+    if (k.italic) d += "  font-style: italic;\r\n";
+    if (k.underline) d += "  text-decoration: underline;\r\n";
+    return d;
+}
+std::string CssRule(std::string_view selector, const std::string& declarations) {
+    if (declarations.empty()) return {};
+    return std::string(selector) + "{\r\n" + declarations + "}\r\n\r\n";
+}
+
+constexpr std::string_view kHtmlHead =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n"
+    "<html>\r\n"
+    "<head>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+constexpr std::string_view kHtmlStyleStart =
+    "\">\r\n"
+    "<meta name=\"generator\" content=\"Vornikel by Tarvenko\">\r\n"
+    "\r\n"
+    "\r\n"
+    "<style type=\"text/css\">\r\n";
+constexpr std::string_view kHtmlStyleEnd =
+    "</style>\r\n"
+    "\r\n"
+    "</HEAD>\r\n"
+    "<BODY>\r\n"
+    "\r\n"
+    "<p>\r\n"
+    "\r\n"
+    "<pre><code>\r\n"
+    "\r\n";
+
+constexpr std::string_view kHtmlClass[] = {"plain",  "keyword", "comment", "directive",
+                                           "string", "number",  "asm",     "lineno"};
+
+}  // namespace
+
+std::string_view DocumentMarkup::Keep(std::string s) {
+    // The fast loops copy fragments padded to this size; the document's start and end are copied whole.
+    return kept_.emplace_back(std::move(s));
+}
+
+DocumentMarkup::DocumentMarkup(const DocumentOptions& options, bool utf8, const look::Style& style)
+    : fragments_(ForDocument(options, utf8)), runs_(options.format == OutputFormat::kRtf ? kRtfRuns : kHtmlRuns) {
+    if (options.look != Look{}) Build(options, utf8, style);
+}
+
+void DocumentMarkup::Build(const DocumentOptions& options, bool utf8, const look::Style& given) {
+    const bool rtf = options.format == OutputFormat::kRtf;
+    const bool pascal = options.highlighting == Highlighting::kPascal;
+    look::Style style = given;
+    if (rtf) look::ForWhitePaper(style);
+    const std::string font = options.look.font.empty() ? "Courier New" : options.look.font;
+    const int halfPoints = options.look.halfPoints;
+    // Checked before any run (CheckLook); here again, as the last place before the markup.
+    if (!look::IsSafeFontName(font)) throw LookError(LookError::Kind::kBadFont, font);
+    if (halfPoints < kLeastHalfPoints || halfPoints > kMostHalfPoints) {
+        throw LookError(LookError::Kind::kBadSize, std::to_string(halfPoints));
+    }
+
+    std::array<std::string_view, look::kKinds> on{}, off{};
+    std::string textStart;
+    if (rtf) {
+        const std::string fs = "\\plain\\f0\\fs" + std::to_string(halfPoints) + "\\cf";
+        const auto attributes = [](const KindLook& k) {
+            return std::string(k.bold ? "\\b" : "") + (k.italic ? "\\i" : "") + (k.underline ? "\\ul" : "");
+        };
+        const std::string plainAttributes = attributes(style[Kind::kPlain]);
+        const std::string_view plain = Keep(fs + "0" + plainAttributes + " ");
+        for (std::size_t k = 0; k < look::kKinds; ++k) {
+            const auto kind = static_cast<Kind>(k);
+            on[k] = kind == Kind::kPlain ? std::string_view{}
+                                         : Keep(fs + std::to_string(RtfSlot(kind)) + attributes(style.kinds[k]) + " ");
+            off[k] = kind == Kind::kPlain ? std::string_view{} : plain;
+        }
+        std::string colours;
+        for (const Kind kind : kSlotKinds) {
+            // A kind without a colour of its own has the text's (black where the text has none).
+            const std::uint32_t c = style[kind].colour.value_or(style[Kind::kPlain].colour.value_or(0));
+            colours += "\\red" + std::to_string(c >> 16) + "\\green" + std::to_string((c >> 8) & 0xff) + "\\blue" +
+                       std::to_string(c & 0xff) + ";";
+        }
+        textStart = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern " + font + ";}}{\\colortbl" +
+                    colours + "}\\deflang1043\\pard" + std::string(plain.substr(0, plain.size() - 1));
+    } else {
+        for (std::size_t k = 1; k < look::kKinds; ++k) {
+            on[k] = Keep("<span class=\"" + std::string(kHtmlClass[k]) + "\">");
+            off[k] = kHtmlSpanOff;
+        }
+        const KindLook& plain = style[Kind::kPlain];
+        textStart = std::string(kHtmlHead) + (utf8 ? "UTF-8" : "ISO-8859-1") + std::string(kHtmlStyleStart);
+        if (style.page || plain.colour) {
+            std::string body = "body{\r\n";
+            if (style.page) body += "  background-color: " + look::HexColour(*style.page) + ";\r\n";
+            if (plain.colour) body += "  color: " + look::HexColour(*plain.colour) + ";\r\n";
+            textStart += body + "}\r\n\r\n";
+        }
+        for (const Kind kind : {Kind::kReserved, Kind::kComment}) {
+            textStart += CssRule("span." + std::string(kHtmlClass[static_cast<std::size_t>(kind)]),
+                                 CssDeclarations(style[kind]));
+        }
+        if (pascal) {
+            for (const Kind kind : {Kind::kDirective, Kind::kString, Kind::kNumber, Kind::kAsm}) {
+                textStart += CssRule("span." + std::string(kHtmlClass[static_cast<std::size_t>(kind)]),
+                                     CssDeclarations(style[kind]));
+            }
+        }
+        if (options.lineNumbers) textStart += CssRule("span.lineno", CssDeclarations(style[Kind::kLineNumber]));
+        // The font name is quoted: IsSafeFontName keeps quotes, backslashes and markup out of it.
+        KindLook code = plain;
+        code.colour.reset();
+        const std::string codeRule =
+            CssRule("code", "  font-family: \"" + font + "\", monospace;\r\n  font-size: " + CssPoints(halfPoints) +
+                                ";\r\n  white-space: pre;\r\n" + CssDeclarations(code));
+        textStart += codeRule + std::string(kHtmlStyleEnd);
+    }
+
+    const auto index = [](Kind k) { return static_cast<std::size_t>(k); };
+    for (std::size_t r = 0; r < kRunMarkups; ++r) runs_[r] = {on[index(kRunKindLook[r])], off[index(kRunKindLook[r])]};
+    fragments_.textStart = Keep(std::move(textStart));
+    fragments_.boldOn = on[index(Kind::kReserved)];
+    fragments_.boldOff = off[index(Kind::kReserved)];
+    fragments_.commOn = on[index(Kind::kComment)];
+    fragments_.commOff = off[index(Kind::kComment)];
+    if (options.lineNumbers) {
+        fragments_.numberOn = on[index(Kind::kLineNumber)];
+        fragments_.numberOff = off[index(Kind::kLineNumber)];
+    }
+    // The bound the padded copies rely on: the longest is RTF's "\\plain\\f0\\fs144\\cf7\\b\\i\\ul ", 27 bytes.
+    for (const std::string_view f : on) {
+        if (f.size() > kFragmentMost) throw std::logic_error("markup fragment longer than its padding");
+    }
+    for (const std::string_view f : off) {
+        if (f.size() > kFragmentMost) throw std::logic_error("markup fragment longer than its padding");
+    }
 }
 
 }  // namespace vornikel::markup

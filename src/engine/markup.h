@@ -6,9 +6,16 @@
 // numbers, which adds their colour (grey) to the RTF colour table and their style to the HTML one.
 #pragma once
 
+#include <array>
+#include <deque>
+#include <string>
 #include <string_view>
 
 #include "document_options.h"
+
+namespace vornikel::look {
+struct Style;
+}
 
 namespace vornikel::markup {
 
@@ -28,6 +35,40 @@ struct Fragments {
 // Fragments for a document; a UTF-8 source only changes the HTML document start, line numbers the start
 // and the number fragments.
 const Fragments& ForDocument(const DocumentOptions& options, bool utf8 = false) noexcept;
+
+// Every fragment the fast loops copy fits in this many bytes, so that they can copy it padded with one
+// fixed-size copy (DocumentMarkup checks it where it builds them).
+inline constexpr std::size_t kFragmentMost = 32;
+
+// The markup around a run of each kind the Pascal reading yields, in the order of its RunKind: plain,
+// reserved, directive word, comment, compiler directive, string, number, asm body.
+struct RunMarkup {
+    std::string_view on, off;
+};
+inline constexpr std::size_t kRunMarkups = 8;
+using RunMarkupTable = std::array<RunMarkup, kRunMarkups>;
+
+// The markup of one document, built once per document: the classic constants for the default look,
+// else made from the look's style (resolved from its name or theme file by the caller, so that a theme
+// file is read once per engine, not per document). In RTF the style is taken as it reads on white.
+class DocumentMarkup {
+public:
+    // `style` is the resolved style of options.look; it is not read for the default look.
+    DocumentMarkup(const DocumentOptions& options, bool utf8, const look::Style& style);
+    DocumentMarkup(const DocumentMarkup&) = delete;
+    DocumentMarkup& operator=(const DocumentMarkup&) = delete;
+
+    const Fragments& fragments() const noexcept { return fragments_; }
+    const RunMarkupTable& runs() const noexcept { return runs_; }
+
+private:
+    std::string_view Keep(std::string s);
+    void Build(const DocumentOptions& options, bool utf8, const look::Style& style);
+
+    Fragments fragments_;
+    RunMarkupTable runs_;
+    std::deque<std::string> kept_;  // the built fragments' bytes; a deque never moves them
+};
 
 // The fragments written within and after lines, here as well so that the highlighter and the document
 // writer know their sizes when they are compiled.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "byte_classes.h"
 #include "io_error.h"
@@ -11,17 +12,51 @@
 #include "run_writer.h"
 #include "safe_file.h"
 #include "source_reader.h"
+#include "style.h"
 
 namespace vornikel {
 
 struct TParserEngine::Internals {
     ReservedWordIndex index;
     OutputBuffer line;  // ParseString's line before it is handed out
+
+    // The markup of the last document's options, built again only when they change; the look's style
+    // resolved again (its theme file read) only when the look changes.
+    struct Built {
+        DocumentOptions options;
+        bool utf8;
+        unsigned lookVersion = 0;  // the engine's when built
+        markup::DocumentMarkup markup;
+        detail::LineMarkup line;
+        pascal::PaddedStyles runs;
+        Built(const DocumentOptions& o, bool u, const look::Style& style)
+            : options(o),
+              utf8(u),
+              markup(o, u, style),
+              line(detail::MakeLineMarkup(markup.fragments())),
+              runs(pascal::PadStyles(markup.runs())) {}
+    };
+    std::optional<Look> styleLook;
+    look::Style style;
+    std::unique_ptr<Built> built;
+
+    const Built& MarkupFor(const DocumentOptions& options, bool utf8) {
+        if (built && built->options == options && built->utf8 == utf8) return *built;
+        if (options.look != Look{} && styleLook != options.look) {
+            // The font and size are checked where the markup is built (DocumentMarkup).
+            style = look::Resolve(options.look.style);
+            styleLook = options.look;
+        }
+        built.reset();
+        built = std::make_unique<Built>(options, utf8, style);
+        return *built;
+    }
 };
 
 namespace {
-const markup::Fragments& FragmentsOf(const TParserEngine& e) noexcept {
-    return markup::ForDocument(e.Options(), e.Utf8Source);
+template <class Internals>
+const markup::Fragments& FragmentsOf(const TParserEngine& e, Internals& internals) {
+    return internals.MarkupFor(e.Options(), e.Utf8Source).markup.fragments();
 }
 }  // namespace
 
@@ -36,18 +71,23 @@ TParserEngine::TParserEngine(TParserEngine&&) noexcept = default;
 TParserEngine& TParserEngine::operator=(TParserEngine&&) noexcept = default;
 TParserEngine::~TParserEngine() = default;
 
-DocumentOptions TParserEngine::Options() const noexcept {
+DocumentOptions TParserEngine::Options() const {
     return {.format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml,
             .lineNumbers = LineNumbers,
             .highlighting = highlighting_,
-            .dialect = dialect_};
+            .dialect = dialect_,
+            .look = look_};
 }
 
-void TParserEngine::SetOptions(const DocumentOptions& options) noexcept {
+void TParserEngine::SetOptions(const DocumentOptions& options) {
     RtfOutput = options.format == OutputFormat::kRtf;
     LineNumbers = options.lineNumbers;
     highlighting_ = options.highlighting;
     dialect_ = options.dialect;
+    if (look_ != options.look) {
+        look_ = options.look;
+        ++lookVersion_;
+    }
 }
 
 void TParserEngine::MaakPascalLijst() {
@@ -62,13 +102,13 @@ bool TParserEngine::IsGereserveerd(const std::string& word) const {
     return internals_->index.Contains(copy);
 }
 
-void TParserEngine::TextStart(std::string& s) const { s = FragmentsOf(*this).textStart; }
-void TParserEngine::TextStop(std::string& s) const { s = FragmentsOf(*this).textStop; }
-void TParserEngine::BoldOn(std::string& s) const { s = FragmentsOf(*this).boldOn; }
-void TParserEngine::BoldOff(std::string& s) const { s = FragmentsOf(*this).boldOff; }
-void TParserEngine::CommOn(std::string& s) const { s = FragmentsOf(*this).commOn; }
-void TParserEngine::CommOff(std::string& s) const { s = FragmentsOf(*this).commOff; }
-void TParserEngine::NewLine(std::string& s) const { s = FragmentsOf(*this).newLine; }
+void TParserEngine::TextStart(std::string& s) const { s = FragmentsOf(*this, *internals_).textStart; }
+void TParserEngine::TextStop(std::string& s) const { s = FragmentsOf(*this, *internals_).textStop; }
+void TParserEngine::BoldOn(std::string& s) const { s = FragmentsOf(*this, *internals_).boldOn; }
+void TParserEngine::BoldOff(std::string& s) const { s = FragmentsOf(*this, *internals_).boldOff; }
+void TParserEngine::CommOn(std::string& s) const { s = FragmentsOf(*this, *internals_).commOn; }
+void TParserEngine::CommOff(std::string& s) const { s = FragmentsOf(*this, *internals_).commOff; }
+void TParserEngine::NewLine(std::string& s) const { s = FragmentsOf(*this, *internals_).newLine; }
 
 bool TParserEngine::IsSpace(unsigned char c) noexcept { return detail::kIsDelimiter[c]; }
 
@@ -93,7 +133,17 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
     detail::LexFlags flags = FlagsOf(*this);
     OutputBuffer& line = internals_->line;
     line.clear();
-    detail::PickHighlighter(Options().format, Utf8Source)(s, line, internals_->index, flags);
+    // Asked at every line: the markup is built again only when the options changed since the last.
+    const Internals::Built* built = internals_->built.get();
+    const OutputFormat format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml;
+    if (built == nullptr || built->lookVersion != lookVersion_ || built->utf8 != Utf8Source ||
+        built->options.format != format || built->options.lineNumbers != LineNumbers ||
+        built->options.highlighting != highlighting_ || built->options.dialect != dialect_) [[unlikely]] {
+        internals_->MarkupFor(Options(), Utf8Source);
+        internals_->built->lookVersion = lookVersion_;
+        built = internals_->built.get();
+    }
+    detail::PickHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
     SetFlags(*this, flags);
     out.assign(line.data(), line.size());
 }
@@ -139,7 +189,8 @@ template <class Sink>
 void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& reader, Sink& sink) {
     Utf8Source = reader.Utf8();
     ResetState();
-    const auto& f = markup::ForDocument(options, Utf8Source);
+    const Internals::Built& built = internals_->MarkupFor(options, Utf8Source);
+    const markup::Fragments& f = built.markup.fragments();
     OutputBuffer& buf = sink.Buffer();
     buf.Append(f.textStart);
     if (options.format == OutputFormat::kRtf) buf.Append(' ');
@@ -157,7 +208,7 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
         // markup is complete, so nothing is left open between lines or at the end.
         pascal::PascalState state = pascal::StartState(options.dialect);
-        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf);
+        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf, built.runs);
         while (reader.NextLine(src)) {
             if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, false);
             pascal::ScanLine(src, state, writer);
@@ -174,7 +225,7 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     detail::LexFlags flags;  // all clear
     while (reader.NextLine(src)) {
         if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
-        highlight(src, buf, index, flags);
+        highlight(src, buf, index, flags, built.line);
         buf.AppendShort(lineEnd.data(), lineEndSize);
         sink.Flushed();
     }

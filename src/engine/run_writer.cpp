@@ -3,52 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "byte_classes.h"
 #include "line_highlighter.h"
 #include "markup.h"
+#include "style.h"
 
 namespace vornikel::pascal {
 
 namespace {
 
 using detail::Mode;
-
-struct Style {
-    std::string_view on, off;
-};
-using StyleTable = std::array<Style, kRunKinds>;
-
-// The look of each kind, in the order of RunKind: plain, reserved, directive word, comment, compiler
-// directive, string, number, asm body. Words are bold; comments blue italic as in the classic mode; the
-// rest colours of their own (markup.h, and the document start in markup.cpp).
-constexpr StyleTable kHtmlStyles = {{
-    {{}, {}},
-    {markup::kHtmlBoldOn, markup::kHtmlBoldOff},
-    {markup::kHtmlBoldOn, markup::kHtmlBoldOff},
-    {markup::kHtmlCommOn, markup::kHtmlCommOff},
-    {markup::kHtmlDirectiveOn, markup::kHtmlSpanOff},
-    {markup::kHtmlStringOn, markup::kHtmlSpanOff},
-    {markup::kHtmlNumberLiteralOn, markup::kHtmlSpanOff},
-    {markup::kHtmlAsmOn, markup::kHtmlSpanOff},
-}};
-constexpr StyleTable kRtfStyles = {{
-    {{}, {}},
-    {markup::kRtfBoldOn, markup::kRtfBoldOff},
-    {markup::kRtfBoldOn, markup::kRtfBoldOff},
-    {markup::kRtfCommOn, markup::kRtfCommOff},
-    {markup::kRtfDirectiveOn, markup::kRtfPlain},
-    {markup::kRtfStringOn, markup::kRtfPlain},
-    {markup::kRtfNumberLiteralOn, markup::kRtfPlain},
-    {markup::kRtfAsmOn, markup::kRtfPlain},
-}};
-
-constexpr std::size_t MarkupMost(const StyleTable& t) {
-    std::size_t most = 0;
-    for (const Style& s : t) most = std::max(most, s.on.size() + s.off.size());
-    return most;
-}
-constexpr std::size_t kMarkupMost = std::max(MarkupMost(kHtmlStyles), MarkupMost(kRtfStyles));
 
 // The most a source byte becomes: "&amp;" in HTML, "\\{" in RTF; in RTF of a UTF-8 source, a
 // character of four bytes as two \\u escapes (a byte that starts none is "\\'hh").
@@ -72,19 +38,12 @@ constexpr std::array<bool, 256> kEscaped = [] {
     return t;
 }();
 
-// The style table padded for fixed-size copies: a call to memcpy per piece of markup cost more than the
-// short runs it surrounds.
-inline constexpr std::size_t kPad = 32;
-static_assert(kMarkupMost <= 2 * kPad);
 static_assert(kChunk > 0);
-struct PaddedStyle {
-    std::array<char, kPad> on{}, off{};
-    std::uint8_t onLen = 0, offLen = 0;
-};
-constexpr std::array<PaddedStyle, kRunKinds> Padded(const StyleTable& t) {
-    std::array<PaddedStyle, kRunKinds> padded{};
+
+constexpr PaddedStyles Padded(const markup::RunMarkupTable& t) {
+    PaddedStyles padded{};
     for (std::size_t k = 0; k < kRunKinds; ++k) {
-        if (t[k].on.size() > kPad || t[k].off.size() > kPad) throw "markup longer than its padding";
+        if (t[k].on.size() > kPad || t[k].off.size() > kPad) throw std::logic_error("markup longer than its padding");
         std::copy(t[k].on.begin(), t[k].on.end(), padded[k].on.begin());
         std::copy(t[k].off.begin(), t[k].off.end(), padded[k].off.begin());
         padded[k].onLen = static_cast<std::uint8_t>(t[k].on.size());
@@ -92,12 +51,9 @@ constexpr std::array<PaddedStyle, kRunKinds> Padded(const StyleTable& t) {
     }
     return padded;
 }
-constexpr auto kPaddedHtml = Padded(kHtmlStyles);
-constexpr auto kPaddedRtf = Padded(kRtfStyles);
 
 template <Mode mode>
-void WriteRuns(std::span<const Run> runs, OutputBuffer& out) {
-    constexpr const auto& styles = mode == detail::kHtml ? kPaddedHtml : kPaddedRtf;
+void WriteRuns(std::span<const Run> runs, OutputBuffer& out, const PaddedStyles& styles) {
     char* base = out.data();
     char* p = base + out.size();
     char* limit = base + out.capacity();
@@ -171,12 +127,23 @@ void WriteRuns(std::span<const Run> runs, OutputBuffer& out) {
 
 }  // namespace
 
-RunWriter::RunWriter(bool rtf, bool utf8, OutputBuffer& out) noexcept
+PaddedStyles PadStyles(const markup::RunMarkupTable& table) { return Padded(table); }
+
+RunWriter::RunWriter(bool rtf, bool utf8, OutputBuffer& out, const PaddedStyles& styles) noexcept
     : write_(!rtf   ? WriteRuns<detail::kHtml>
              : utf8 ? WriteRuns<detail::kRtfUtf8>
                     : WriteRuns<detail::kRtf>),
-      out_(out) {}
+      out_(out),
+      styles_(styles) {}
 
-void RunWriter::Write(std::span<const Run> runs) { write_(runs, out_); }
+RunWriter::RunWriter(bool rtf, bool utf8, OutputBuffer& out) noexcept
+    : RunWriter(rtf, utf8, out, [rtf]() -> const PaddedStyles& {
+          static const PaddedStyles html = Padded(markup::DocumentMarkup({}, false, {}).runs());
+          static const PaddedStyles rtfStyles =
+              Padded(markup::DocumentMarkup({.format = OutputFormat::kRtf}, false, {}).runs());
+          return rtf ? rtfStyles : html;
+      }()) {}
+
+void RunWriter::Write(std::span<const Run> runs) { write_(runs, out_, styles_); }
 
 }  // namespace vornikel::pascal

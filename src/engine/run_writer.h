@@ -6,22 +6,41 @@
 // opened and closed again on each, and a line number can stand before any line.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 
+#include "markup.h"
 #include "output_buffer.h"
 #include "pascal_scanner.h"
 
 namespace vornikel::pascal {
 
+// The style table padded for fixed-size copies: a call to memcpy per piece of markup cost more than the
+// short runs it surrounds. Built once per document from its markup (markup::DocumentMarkup).
+inline constexpr std::size_t kPad = markup::kFragmentMost;
+struct PaddedStyle {
+    std::array<char, kPad> on{}, off{};
+    std::uint8_t onLen = 0, offLen = 0;
+};
+using PaddedStyles = std::array<PaddedStyle, kRunKinds>;
+static_assert(markup::kRunMarkups == kRunKinds);
+// Throws std::logic_error for markup longer than kPad (DocumentMarkup never builds any).
+PaddedStyles PadStyles(const markup::RunMarkupTable& table);
+
 class RunWriter final : public RunSink {
 public:
-    // Writes into `out`; `utf8` is the source's encoding (RTF writes its characters as Unicode escapes).
+    // Writes into `out` in `styles`, which must outlive the writer; `utf8` is the source's encoding (RTF
+    // writes its characters as Unicode escapes).
+    RunWriter(bool rtf, bool utf8, OutputBuffer& out, const PaddedStyles& styles) noexcept;
+    // In the classic look.
     RunWriter(bool rtf, bool utf8, OutputBuffer& out) noexcept;
     void Write(std::span<const Run> runs) override;
 
 private:
-    void (*write_)(std::span<const Run>, OutputBuffer&);
+    void (*write_)(std::span<const Run>, OutputBuffer&, const PaddedStyles&);
     OutputBuffer& out_;
+    const PaddedStyles& styles_;
 };
 
 }  // namespace vornikel::pascal

@@ -169,6 +169,19 @@ std::vector<std::string> PascalGoldenInputs() {
     return inputs;
 }
 
+// The sources in data/look/STYLE/ are converted in that built-in style (data/look/theme/ in the theme
+// data/look/small.theme, with another font and size); a ".pp" source there as Free Pascal reads it.
+std::vector<std::string> LookGoldenInputs() {
+    std::vector<std::string> inputs;
+    for (const char* style : {"zwartwit", "donker", "theme"}) {
+        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "look" / style)) {
+            inputs.push_back(std::move(f));
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
 // The options a golden source is converted with, but the format, and where its documents are stored.
 struct GoldenCase {
     DocumentOptions options;
@@ -183,6 +196,18 @@ GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
                 return {{.highlighting = Highlighting::kPascal, .dialect = d.dialect}, source};
             }
         }
+    }
+    if (folder.parent_path().filename() == "look") {
+        DocumentOptions options;
+        if (source.extension() == ".pp") options.highlighting = Highlighting::kPascal;
+        if (folder.filename() == "theme") {
+            options.look = {
+                .font = "DejaVu Sans Mono", .halfPoints = 21, .style = VORNIKEL_TEST_DATA "/look/small.theme"};
+            options.lineNumbers = true;
+        } else {
+            options.look.style = folder.filename().string();
+        }
+        return {options, source};
     }
     return {{}, std::filesystem::path(VORNIKEL_TEST_DATA) / source.filename()};
 }
@@ -233,7 +258,9 @@ TEST_P(Golden, MatchesStoredDocument) {
 std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
     const std::filesystem::path path(p.param);
     std::string n = path.filename().string();
-    if (GoldenCaseOf(path).options.highlighting == Highlighting::kPascal) {
+    if (path.parent_path().parent_path().filename() == "look") {
+        n = "look_" + path.parent_path().filename().string() + "_" + n;
+    } else if (GoldenCaseOf(path).options.highlighting == Highlighting::kPascal) {
         n = "pascal_" + path.parent_path().filename().string() + "_" + n;
     }
     for (char& c : n)
@@ -243,6 +270,7 @@ std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(PascalFiles, Golden, testing::ValuesIn(PascalGoldenInputs()), GoldenName);
+INSTANTIATE_TEST_SUITE_P(LookFiles, Golden, testing::ValuesIn(LookGoldenInputs()), GoldenName);
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {

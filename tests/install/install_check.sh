@@ -150,7 +150,7 @@ completion)
     { echo "skipped: bash-completion is not installed"; exit 77; }
   install_usr
   mkdir -p "$work/src/sub"
-  touch "$work/src/unit.pas" "$work/src/notes.txt"
+  touch "$work/src/unit.pas" "$work/src/notes.txt" "$work/src/mine.theme"
   # Each line: the command line so far, then what the completion must offer for its last word.
   cd "$work/src"
   PATH=$usr/bin:$PATH bash -c '
@@ -179,6 +179,9 @@ completion)
     offers vornikel-cli --mask "'\''*.t" : "'\''*.txt'\''"
     offers vornikel-cli --html --pascal=o : objfpc
     offers vornikel-cli --html --pascal "" : unit.pas sub
+    offers vornikel-cli --html --style "" : klassiek zwartwit donker mine.theme sub
+    offers vornikel-cli --html --style d : donker
+    offers vornikel-cli --rtf --si : --size
   ' bash "$usr/share/bash-completion/completions/vornikel-cli"
   ;;
 

@@ -81,6 +81,10 @@ std::string HtmlBodyText(std::string_view doc, bool lineNumbers, bool pascalSpan
                                                 "<span class=\"number\">", "<span class=\"asm\">"}) {
                 if (pascalSpans && startsWith(i, span)) further = span.size();
             }
+            // Reserved words in a look other than the classic are a span of their own.
+            if (startsWith(i, "<span class=\"keyword\">")) {
+                further = std::string_view("<span class=\"keyword\">").size();
+            }
             if (further != 0) {
                 if (open != 0) fail("tag opened inside another", i);
                 open = 's';

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "look.h"
+
 namespace vornikel {
 
 enum class OutputFormat { kHtml, kRtf };
@@ -35,6 +37,8 @@ struct DocumentOptions {
     bool lineNumbers = false;
     Highlighting highlighting = Highlighting::kClassic;
     PascalDialect dialect = PascalDialect::kDelphi;  // read when highlighting is kPascal
+    // Font, size and colour style (look.h); the default is the classic look.
+    Look look{};
 
     friend bool operator==(const DocumentOptions&, const DocumentOptions&) = default;
 };

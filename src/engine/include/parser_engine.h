@@ -43,8 +43,10 @@ public:
     bool LineNumbers = false;
 
     // The document options the public fields stand for, and setting them all at once.
-    DocumentOptions Options() const noexcept;
-    void SetOptions(const DocumentOptions& options) noexcept;
+    // The look is checked when a document is written (a bad one throws LookError, look.h), its theme file
+    // read once for as long as the look stays the same.
+    DocumentOptions Options() const;
+    void SetOptions(const DocumentOptions& options);
 
     // Reserved-word table, filled by MaakPascalLijst.
     std::vector<std::string> PascalLijst;
@@ -127,6 +129,9 @@ private:
     // The rest of the document options, which have no public field of their own.
     Highlighting highlighting_ = Highlighting::kClassic;
     PascalDialect dialect_ = PascalDialect::kDelphi;
+    Look look_;
+    // Counts the changes of look_, so that a line's highlighting need not compare looks.
+    unsigned lookVersion_ = 0;
 };
 
 }  // namespace vornikel

@@ -1,0 +1,51 @@
+// A look's style resolved into colours and attributes per kind, from a built-in or a theme file. The
+// markup builder (markup.h) turns it into fragments once per document; nothing here knows a format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "look.h"
+
+namespace vornikel::look {
+
+inline constexpr std::size_t kKinds = static_cast<std::size_t>(LookKind::kLineNumber) + 1;
+
+struct KindLook {
+    std::optional<std::uint32_t> colour;      // 0xRRGGBB; none: the plain text's
+    std::optional<std::uint32_t> background;  // behind the text, HTML only
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+struct Style {
+    std::array<KindLook, kKinds> kinds{};
+    std::optional<std::uint32_t> page;  // HTML only: RTF is read on white paper
+    const KindLook& operator[](LookKind k) const { return kinds[static_cast<std::size_t>(k)]; }
+    KindLook& operator[](LookKind k) { return kinds[static_cast<std::size_t>(k)]; }
+};
+
+// The classic look of each kind, which colours that do not read on white give way to.
+const Style& Classic();
+
+// The style a look names; throws LookError for an unknown name or a file that is no readable theme.
+Style Resolve(const std::string& style);
+
+// Contrast of a colour against white, 1 to 21.
+double ContrastOnWhite(std::uint32_t rgb) noexcept;
+
+// For RTF: every text colour below 3:1 on white replaced by its kind's classic colour; the page left
+// out. Returns what gave way.
+std::vector<GivenWay> ForWhitePaper(Style& style);
+
+// Whether the font name can stand in an RTF font table and a quoted CSS string as it is.
+bool IsSafeFontName(const std::string& font) noexcept;
+
+// "#rrggbb"
+std::string HexColour(std::uint32_t rgb);
+
+}  // namespace vornikel::look
