@@ -16,6 +16,9 @@ constexpr char kLineNumbers[] = "documents/lineNumbers";
 constexpr char kPascal[] = "documents/pascal";
 constexpr char kDialect[] = "documents/dialect";
 constexpr char kOutputFolder[] = "output/folder";
+constexpr char kFont[] = "look/font";
+constexpr char kHalfPoints[] = "look/halfPoints";
+constexpr char kStyle[] = "look/style";
 
 }  // namespace
 
@@ -33,6 +36,11 @@ KeptChoices LoadKeptChoices() {
     }
     // Kept as the file system's bytes, so that any folder name comes back as it was.
     choices.outputFolder = settings.value(kOutputFolder).toByteArray().toStdString();
+    // Taken as they are: the window checks the look before it uses it, as it checks the user's choices.
+    choices.documents.look.font = settings.value(kFont).toString().toStdString();
+    choices.documents.look.halfPoints = settings.value(kHalfPoints, Look{}.halfPoints).toInt();
+    choices.documents.look.style =
+        settings.value(kStyle, QString::fromStdString(Look{}.style)).toByteArray().toStdString();
     return choices;
 }
 
@@ -40,6 +48,9 @@ void SaveKeptChoices(const KeptChoices& choices) {
     QSettings settings(VORNIKEL_SETTINGS);
     settings.setValue(kLineNumbers, choices.documents.lineNumbers);
     settings.setValue(kOutputFolder, QByteArray::fromStdString(choices.outputFolder));
+    settings.setValue(kFont, QString::fromStdString(choices.documents.look.font));
+    settings.setValue(kHalfPoints, choices.documents.look.halfPoints);
+    settings.setValue(kStyle, QByteArray::fromStdString(choices.documents.look.style));
     settings.setValue(kPascal, choices.documents.highlighting == Highlighting::kPascal);
     for (const auto& [value, name] : kPascalDialects) {
         if (value == choices.documents.dialect) {

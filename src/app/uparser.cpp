@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemWatcher>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -55,6 +56,8 @@
 #include "file_lister.h"
 #include "io_error.h"
 #include "kept_choices.h"
+#include "look.h"
+#include "look_messages.h"
 #include "make_folders.h"
 #include "nldlg32.h"
 #include "preview.h"
@@ -241,6 +244,10 @@ QColor LegibleRed(const QColor& background) {
     return QColor::fromHsl(0, 255, 230);
 }
 
+// The built-in styles as the Opties menu shows them.
+constexpr std::pair<const char*, const char*> kStyleCaptions[] = {
+    {"klassiek", "&Klassiek"}, {"zwartwit", "&Zwart-wit"}, {"donker", "&Donker"}};
+
 // The Pascal dialects as the Opties menu shows them.
 constexpr std::pair<PascalDialect, const char*> kDialectCaptions[] = {{PascalDialect::kDelphi, "&Delphi"},
                                                                       {PascalDialect::kObjFpc, "&ObjFPC"},
@@ -276,6 +283,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     CreateMenus();
     app::KeptChoices kept = app::LoadKeptChoices();
+    try {
+        CheckLook(kept.documents.look);
+    } catch (const LookError& e) {
+        // A theme file that has gone, or an edited settings file: said once, and the classic look kept in
+        // its place.
+        const QString text = QString::fromUtf8(cli::LookErrorText(e));
+        kept.documents.look = {};
+        QTimer::singleShot(0, this, [text] {
+            NlMessageDlg(text + QStringLiteral("\rDe documenten krijgen weer de klassieke opmaak."),
+                         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
+        });
+        app::SaveKeptChoices(kept);
+    }
     std::error_code gone;
     if (!kept.outputFolder.empty() && !std::filesystem::is_directory(kept.outputFolder, gone)) {
         // Said once: the default is kept in its place. Shown when the event loop runs, over the window.
@@ -350,6 +370,30 @@ void TForm1::CreateMenus() {
             KeepChoices();
         });
     }
+    // How the documents look: a monospace font and its size, and a colour style.
+    QAction* font = optionsMenu_->addAction(QStringLiteral("&Lettertype..."));
+    font->setObjectName(QStringLiteral("FontAction"));
+    connect(font, &QAction::triggered, this, [this] { ChooseFont(); });
+    styleMenu_ = optionsMenu_->addMenu(QStringLiteral("S&tijl"));
+    styleMenu_->setObjectName(QStringLiteral("StyleMenu"));
+    auto* styles = new QActionGroup(styleMenu_);
+    for (const auto& [name, caption] : kStyleCaptions) {
+        QAction* action = styleMenu_->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QStringLiteral("Style_") + QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setData(QString::fromLatin1(name));
+        styles->addAction(action);
+        connect(action, &QAction::triggered, this, [this, style = std::string(name)] {
+            Look look = Options().look;
+            look.style = style;
+            SetLook(look);
+        });
+    }
+    themeAction_ = styleMenu_->addAction(QStringLiteral("&Themabestand..."));
+    themeAction_->setObjectName(QStringLiteral("ThemeFileAction"));
+    themeAction_->setCheckable(true);
+    styles->addAction(themeAction_);
+    connect(themeAction_, &QAction::triggered, this, [this] { ChooseThemeFile(); });
     optionsMenu_->addSeparator();
     // Where the documents go: beside their sources (the default), or all into one chosen folder.
     auto* places = new QActionGroup(optionsMenu_);
@@ -386,7 +430,67 @@ void TForm1::ApplyChoices(const app::KeptChoices& choices, bool keep) {
     }
     outputFolder_ = choices.outputFolder;
     ShowOutputFolder();
+    ShowLook();
     if (keep) KeepChoices();
+}
+
+void TForm1::ShowLook() {
+    const std::string& style = Options().look.style;
+    bool builtIn = false;
+    for (QAction* action : styleMenu_->actions()) {
+        if (action == themeAction_ || !action->isCheckable()) continue;
+        const bool chosen = action->data().toString().toStdString() == style;
+        action->setChecked(chosen);
+        builtIn = builtIn || chosen;
+    }
+    themeAction_->setChecked(!builtIn);
+    themeAction_->setText(builtIn ? QStringLiteral("&Themabestand...")
+                                  : QStringLiteral("&Themabestand... (%1)").arg(Decoded(style)));
+}
+
+bool TForm1::SetLook(const Look& look) {
+    try {
+        CheckLook(look);
+    } catch (const LookError& e) {
+        NlMessageDlg(QString::fromUtf8(cli::LookErrorText(e)), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+        ShowLook();  // the menu shows the look that stays
+        return false;
+    }
+    DocumentOptions options = Options();
+    options.look = look;
+    SetOptions(options);
+    ShowLook();
+    KeepChoices();
+    return true;
+}
+
+void TForm1::ChooseFont() {
+    const Look& current = Options().look;
+    QFont initial(current.font.empty() ? QStringLiteral("Courier New") : QString::fromStdString(current.font));
+    initial.setPointSizeF(current.halfPoints / 2.0);
+    bool chosen = false;
+    const QFont font =
+        QFontDialog::getFont(&chosen, initial, this, QStringLiteral("Lettertype"), QFontDialog::MonospacedFonts);
+    if (!chosen) return;
+    Look look = current;
+    // The classic font stays the classic look's, so its documents stay byte for byte the same.
+    look.font = font.family() == QStringLiteral("Courier New") ? std::string() : font.family().toStdString();
+    look.halfPoints = static_cast<int>(std::lround(font.pointSizeF() * 2));
+    SetLook(look);
+}
+
+void TForm1::ChooseThemeFile() {
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Themabestand kiezen"), QString(),
+                                                      QStringLiteral("Kleurthema's (*.theme *.json)"));
+    if (file.isEmpty()) {
+        ShowLook();  // cancelled: the style stays
+        return;
+    }
+    Look look = Options().look;
+    look.style = QFile::encodeName(file).toStdString();
+    // A file with neither "/" nor ".theme" in its name would be taken for a built-in name.
+    if (!IsThemeFile(look.style)) look.style = app::NormalisedPath(Directory(), look.style);
+    SetLook(look);
 }
 
 void TForm1::ShowOutputFolder() {

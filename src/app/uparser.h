@@ -68,6 +68,10 @@ public:
     QMenuBar* MenuBar() const noexcept { return menuBar_; }
     QWidget* ClientArea() const noexcept { return client_; }
 
+    // Takes `look` (font, size, style) for the next runs when it is sound; a bad font, size or theme file
+    // is said in a message and the look stays. True when taken. The Opties menu's font and style end here.
+    bool SetLook(const Look& look);
+
     // Event handlers.
     void FormCreate();
     void FormResize();
@@ -116,6 +120,9 @@ private:
     // Asks for the folder the documents go to; false when the user cancels.
     bool ChooseOutputFolder();
     void ShowOutputFolder();
+    void ShowLook();
+    void ChooseFont();
+    void ChooseThemeFile();
     // Where the run writes the document of `source`: beside it, or in the output folder.
     std::string DocumentNameFor(const std::string& source, OutputFormat format) const;
     void CreateControls();
@@ -136,6 +143,8 @@ private:
     QAction* lineNumbersAction_;
     QAction* pascalAction_;
     QMenu* dialectMenu_;
+    QMenu* styleMenu_;
+    QAction* themeAction_;
     QAction* besideAction_;
     QAction* folderAction_;
     std::string outputFolder_;  // empty: beside the sources

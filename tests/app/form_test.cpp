@@ -542,6 +542,54 @@ TEST_F(FormTest, OutputFolderTakesTheDocuments) {
     EXPECT_TRUE(app::LoadKeptChoices().outputFolder.empty()) << "said once: the default is kept";
 }
 
+// Opties > Stijl and the look behind Lettertype...: a sound look goes into the next runs and is kept; a bad
+// one is said and the look stays; a kept theme file that has gone is said once and the classic look
+// takes its place.
+TEST_F(FormTest, LookOfTheDocumentsIsChosenCheckedAndKept) {
+    Write("b.pas", kSourceB);
+    const fs::path theme = root_ / "mine.theme";
+    fs::copy_file(fs::path(VORNIKEL_SOURCE_DIR) / "tests/engine/data/look/small.theme", theme);
+    const auto document = [&](const Look& look) {
+        return TParserEngine({.format = OutputFormat::kRtf, .look = look}).ConvertText(kSourceB);
+    };
+    TForm1& f = Form();
+    Select({0});
+
+    f.findChild<QAction*>(QStringLiteral("Style_zwartwit"))->trigger();
+    f.ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), document({.style = "zwartwit"}));
+    f.CloseBtn->click();
+
+    EXPECT_FALSE(f.SetLook({.font = "Mono;Evil", .style = "zwartwit"}));
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QStringLiteral("Mono;Evil")));
+    EXPECT_TRUE(f.findChild<QAction*>(QStringLiteral("Style_zwartwit"))->isChecked()) << "the look stays";
+
+    const Look themed{.font = "DejaVu Sans Mono", .halfPoints = 21, .style = theme.string()};
+    EXPECT_TRUE(f.SetLook(themed));
+    EXPECT_TRUE(f.findChild<QAction*>(QStringLiteral("ThemeFileAction"))->isChecked());
+    f.ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), document(themed));
+    f.CloseBtn->click();
+
+    form_ = std::make_unique<TForm1>();  // the next start keeps it
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), document(themed));
+    form_->CloseBtn->click();
+
+    fs::remove(theme);
+    dialogs_.dialogs.clear();
+    form_ = std::make_unique<TForm1>();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs_.dialogs[0].text.contains(QStringLiteral("mine.theme")));
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("Style_klassiek"))->isChecked());
+    Select({0});
+    form_->ParseRtfBtn->click();
+    EXPECT_EQ(ReadFile(dir_ / "b.pas.rtf"), document({}));
+}
+
 // Selected in the order c, b, a; converted in list order. The last, c, is not text: its message, then the
 // note, then the preview of b's document.
 TEST_F(FormTest, RunOverSeveralFilesInListOrder) {
