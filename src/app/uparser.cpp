@@ -244,6 +244,15 @@ QColor LegibleRed(const QColor& background) {
     return QColor::fromHsl(0, 255, 230);
 }
 
+// A checkable entry of `menu`, named for the tests, in `group` when it is one of several choices.
+QAction* AddCheckable(QMenu* menu, const QString& caption, const QString& name, QActionGroup* group = nullptr) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    if (group != nullptr) group->addAction(action);
+    return action;
+}
+
 // The built-in styles as the Opties menu shows them.
 constexpr std::pair<const char*, const char*> kStyleCaptions[] = {
     {"klassiek", "&Klassiek"}, {"zwartwit", "&Zwart-wit"}, {"donker", "&Donker"}};
@@ -336,16 +345,13 @@ void TForm1::CreateMenus() {
     menuBar_->setObjectName(QStringLiteral("MenuBar"));
     optionsMenu_ = menuBar_->addMenu(QStringLiteral("&Opties"));
     optionsMenu_->setObjectName(QStringLiteral("OptionsMenu"));
-    lineNumbersAction_ = optionsMenu_->addAction(QStringLiteral("&Regelnummers"));
-    lineNumbersAction_->setObjectName(QStringLiteral("LineNumbersAction"));
-    lineNumbersAction_->setCheckable(true);
+    lineNumbersAction_ =
+        AddCheckable(optionsMenu_, QStringLiteral("&Regelnummers"), QStringLiteral("LineNumbersAction"));
     connect(lineNumbersAction_, &QAction::toggled, this, [this](bool on) {
         LineNumbers = on;
         KeepChoices();
     });
-    pascalAction_ = optionsMenu_->addAction(QStringLiteral("&Pascal-syntaxis"));
-    pascalAction_->setObjectName(QStringLiteral("PascalAction"));
-    pascalAction_->setCheckable(true);
+    pascalAction_ = AddCheckable(optionsMenu_, QStringLiteral("&Pascal-syntaxis"), QStringLiteral("PascalAction"));
     connect(pascalAction_, &QAction::toggled, this, [this](bool on) {
         DocumentOptions options = Options();
         options.highlighting = on ? Highlighting::kPascal : Highlighting::kClassic;
@@ -358,11 +364,9 @@ void TForm1::CreateMenus() {
     dialectMenu_->setObjectName(QStringLiteral("DialectMenu"));
     auto* dialects = new QActionGroup(dialectMenu_);
     for (const auto& [dialect, caption] : kDialectCaptions) {
-        QAction* action = dialectMenu_->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QStringLiteral("Dialect%1").arg(static_cast<int>(dialect)));
-        action->setCheckable(true);
+        QAction* action = AddCheckable(dialectMenu_, QString::fromLatin1(caption),
+                                       QStringLiteral("Dialect%1").arg(static_cast<int>(dialect)), dialects);
         action->setData(static_cast<int>(dialect));
-        dialects->addAction(action);
         connect(action, &QAction::triggered, this, [this, d = dialect] {
             DocumentOptions options = Options();
             options.dialect = d;
@@ -378,37 +382,29 @@ void TForm1::CreateMenus() {
     styleMenu_->setObjectName(QStringLiteral("StyleMenu"));
     auto* styles = new QActionGroup(styleMenu_);
     for (const auto& [name, caption] : kStyleCaptions) {
-        QAction* action = styleMenu_->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QStringLiteral("Style_") + QString::fromLatin1(name));
-        action->setCheckable(true);
+        QAction* action = AddCheckable(styleMenu_, QString::fromLatin1(caption),
+                                       QStringLiteral("Style_") + QString::fromLatin1(name), styles);
         action->setData(QString::fromLatin1(name));
-        styles->addAction(action);
         connect(action, &QAction::triggered, this, [this, style = std::string(name)] {
             Look look = Options().look;
             look.style = style;
             SetLook(look);
         });
     }
-    themeAction_ = styleMenu_->addAction(QStringLiteral("&Themabestand..."));
-    themeAction_->setObjectName(QStringLiteral("ThemeFileAction"));
-    themeAction_->setCheckable(true);
-    styles->addAction(themeAction_);
+    themeAction_ =
+        AddCheckable(styleMenu_, QStringLiteral("&Themabestand..."), QStringLiteral("ThemeFileAction"), styles);
     connect(themeAction_, &QAction::triggered, this, [this] { ChooseThemeFile(); });
     optionsMenu_->addSeparator();
     // Where the documents go: beside their sources (the default), or all into one chosen folder.
     auto* places = new QActionGroup(optionsMenu_);
-    besideAction_ = optionsMenu_->addAction(QStringLiteral("&Naast de bron"));
-    besideAction_->setObjectName(QStringLiteral("BesideSourceAction"));
-    besideAction_->setCheckable(true);
-    places->addAction(besideAction_);
+    besideAction_ =
+        AddCheckable(optionsMenu_, QStringLiteral("&Naast de bron"), QStringLiteral("BesideSourceAction"), places);
     connect(besideAction_, &QAction::triggered, this, [this] {
         outputFolder_.clear();
         KeepChoices();
     });
-    folderAction_ = optionsMenu_->addAction(QStringLiteral("&Uitvoermap kiezen..."));
-    folderAction_->setObjectName(QStringLiteral("OutputFolderAction"));
-    folderAction_->setCheckable(true);
-    places->addAction(folderAction_);
+    folderAction_ = AddCheckable(optionsMenu_, QStringLiteral("&Uitvoermap kiezen..."),
+                                 QStringLiteral("OutputFolderAction"), places);
     connect(folderAction_, &QAction::triggered, this, [this] { ChooseOutputFolder(); });
     optionsMenu_->addSeparator();
     QAction* defaults = optionsMenu_->addAction(QStringLiteral("&Standaard herstellen"));
