@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# How close a whole conversion comes to a plain copy of the document it writes. Runs everything
+# alternated in one go, since these machines are shared and noisy, and prints ratios of CPU seconds
+# (user + system, the median of RUNS alternated rounds):
+#
+#   conversion / copy        vornikel-cli's whole run against `dd bs=64K` of a file of the document's size
+#   pipe / file              vornikel-cli's own CPU reading the source from a pipe, against the file by name
+#   redirected / file        the same with the source redirected from the file (< file)
+#   -n per byte / plain      CPU per byte written with line numbers against without
+#   --pascal / classic       the Pascal reading against the classic highlighter (whole run)
+#
+#   bench/copy_limit.sh [VORNIKEL_CLI]
+#
+# Input: LARGE_BYTES (26000000) of Free Pascal's sources (/usr/share/fpcsrc, Debian package fpc-source)
+# in name order. RUNS (11). TMPDIR as for any temporary file (/dev/shm when it has room). Needs bash
+# and coreutils.
+set -euo pipefail
+export LC_ALL=C
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+CLI=$(realpath "${1:-$ROOT/build/vornikel-cli}")
+FPCSRC=${FPCSRC:-/usr/share/fpcsrc}
+LARGE_BYTES=${LARGE_BYTES:-26000000}
+RUNS=${RUNS:-11}
+[[ -x $CLI ]] || { echo "copy_limit.sh: no vornikel-cli at $CLI" >&2; exit 2; }
+[[ -d $FPCSRC ]] || { echo "copy_limit.sh: no Free Pascal sources at $FPCSRC" >&2; exit 2; }
+if [[ -z ${TMPDIR:-} && -d /dev/shm ]] && (($(df -k --output=avail /dev/shm | tail -n 1) > 1000000)); then
+    TMPDIR=/dev/shm
+fi
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/vornikel-copy-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+find "$FPCSRC" -type f \( -name '*.pas' -o -name '*.pp' -o -name '*.inc' \) -print0 | sort -z >"$WORK/list"
+# `|| true`: head closes the pipe before cat is done.
+{ xargs -0 cat <"$WORK/list" 2>/dev/null || true; } | head -c "$LARGE_BYTES" >"$WORK/src.pas"
+
+# cpu CMD...: the CPU seconds (user + system) of one run of CMD, its output thrown away; to the
+# millisecond through bash's own `time`, which /usr/bin/time's hundredths are too coarse for.
+# STDIN_FILE: standard input from that file.
+TIMEFORMAT='%3U %3S'
+cpu() {
+    { time "$@" <"${STDIN_FILE:-/dev/null}" >/dev/null 2>&1; } 2>"$WORK/t" || true
+    awk '{ printf "%.3f\n", $1 + $2 }' "$WORK/t"
+}
+# The CLI alone reading a pipe that cat fills: the CLI's time, not cat's (cat runs outside `time`).
+cpu_piped() {
+    mkfifo "$WORK/fifo"
+    cat "$WORK/src.pas" >"$WORK/fifo" &
+    { time "$@" <"$WORK/fifo" >/dev/null 2>&1; } 2>"$WORK/t" || true
+    wait
+    rm -f "$WORK/fifo"
+    awk '{ printf "%.3f\n", $1 + $2 }' "$WORK/t"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+declare -A samples
+add() { samples[$1]+="$2"$'\n'; }
+
+for ((r = 0; r < RUNS; r++)); do
+    for fmt in html rtf; do
+        "$CLI" --$fmt -o "$WORK/doc.$fmt" "$WORK/src.pas"
+        size=$(stat -c %s "$WORK/doc.$fmt")
+        head -c "$size" /dev/zero | tr '\0' 'x' >"$WORK/copy.$fmt"
+        add "conv.$fmt" "$(cpu "$CLI" --$fmt -o "$WORK/doc.$fmt" "$WORK/src.pas")"
+        add "copy.$fmt" "$(cpu dd if="$WORK/copy.$fmt" of="$WORK/copied.$fmt" bs=64K)"
+        add "pipe.$fmt" "$(cpu_piped "$CLI" --$fmt)"
+        add "redir.$fmt" "$(STDIN_FILE="$WORK/src.pas" cpu "$CLI" --$fmt)"
+        add "file.$fmt" "$(cpu "$CLI" --$fmt --stdout "$WORK/src.pas")"
+        add "numbered.$fmt" "$(cpu "$CLI" --$fmt -n -o "$WORK/num.$fmt" "$WORK/src.pas")"
+        add "pascal.$fmt" "$(cpu "$CLI" --$fmt --pascal -o "$WORK/pas.$fmt" "$WORK/src.pas")"
+        add "bytes.$fmt" "$size"
+        add "numbytes.$fmt" "$(stat -c %s "$WORK/num.$fmt")"
+    done
+done
+
+m() { printf '%s' "${samples[$1]}" | median; }
+echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; median CPU seconds of $RUNS alternated rounds"
+printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s\n' format conversion copy ratio pipe/file redir/file -n/byte pascal ratio
+for fmt in html rtf; do
+    conv=$(m conv.$fmt) copy=$(m copy.$fmt) file=$(m file.$fmt)
+    perbyte=$(awk -v n="$(m numbered.$fmt)" -v nb="$(m numbytes.$fmt)" -v c="$conv" -v b="$(m bytes.$fmt)" \
+        'BEGIN { printf "%.2f", (n / nb) / (c / b) }')
+    printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s\n' "$fmt" "$conv" "$copy" "$(ratio "$conv" "$copy")" \
+        "$(ratio "$(m pipe.$fmt)" "$file")" "$(ratio "$(m redir.$fmt)" "$file")" "$perbyte" \
+        "$(m pascal.$fmt)" "$(ratio "$(m pascal.$fmt)" "$conv")"
+done
