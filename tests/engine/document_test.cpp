@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,11 +68,12 @@ TEST(Document, HtmlHeadDeclaresTypeCharsetAndStyles) {
         EXPECT_TRUE(html.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\""));
         EXPECT_NE(html.find("\"http://www.w3.org/TR/html4/strict.dtd\""), std::string::npos);
 
-        const std::regex meta(R"re(<meta http-equiv="Content-Type" content="text/html; charset=([^"]+)">)re",
-                              std::regex::icase);
-        std::smatch declared;
-        ASSERT_TRUE(std::regex_search(html, declared, meta));
-        EXPECT_EQ(declared[1], charset);
+        // The character set as a browser takes it from the meta element's content.
+        constexpr std::string_view kMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+        const std::size_t meta = html.find(kMeta);
+        ASSERT_NE(meta, std::string::npos);
+        const std::size_t from = meta + kMeta.size();
+        EXPECT_EQ(html.substr(from, html.find('"', from) - from), charset);
 
         const std::size_t styleAt = html.find("<style type=\"text/css\">");
         const std::size_t styleEnd = html.find("</style>");
