@@ -14,6 +14,7 @@
 #include "look_messages.h"
 #include "messages.h"
 #include "options.h"
+#include "parser_engine.h"
 #include "write_all.h"
 
 namespace vornikel::cli {
@@ -122,12 +123,25 @@ int CheckTheLook(const DocumentOptions& documents) {
     return kAllConverted;
 }
 
+// --css: the style block's rules of the chosen look on standard output.
+int PrintStyleRules(const DocumentOptions& documents) {
+    if (const int status = CheckTheLook(documents); status != kAllConverted) return status;
+    try {
+        WriteAll(1, StyleRulesOf(documents));
+    } catch (const LookError& e) {
+        WriteAll(2, UsageErrorText(LookErrorText(e)));
+        return kFailure;
+    }
+    return kAllConverted;
+}
+
 int Main(int argc, const char* const* argv) {
     const Options options = ParseArguments(argc, argv, StandardInputWaiting());
     switch (options.action) {
         case Options::Action::Help: WriteAll(1, HelpText()); return kAllConverted;
         case Options::Action::Version: WriteAll(1, VersionText()); return kAllConverted;
         case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
+        case Options::Action::Css: return PrintStyleRules(options.documents);
         case Options::Action::Convert: break;
     }
     const auto usageError = [](const std::string& error) {

@@ -95,6 +95,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     Options o;
     bool sawRtf = false;
     bool sawHtml = false;
+    bool sawCss = false;
     bool optionsEnded = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -150,6 +151,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             o.recursive = true;
         } else if (name == "-n" || name == "--line-numbers") {
             o.documents.lineNumbers = true;
+        } else if (name == "--fragment") {
+            o.documents.fragment = true;
+        } else if (name == "--inline-css") {
+            o.documents.inlineCss = true;
+        } else if (name == "--css") {
+            sawCss = true;
         } else if (name == "--pascal") {
             o.documents.highlighting = Highlighting::kPascal;
             o.documents.dialect = PascalDialect::kDelphi;
@@ -198,6 +205,22 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     }
 
     if (sawRtf && sawHtml) return Usage("kies --rtf of --html, niet allebei");
+    if (sawRtf) {
+        // Both belong to HTML; RTF has no classes or fragments to speak of.
+        if (o.documents.fragment) return Usage("--fragment werkt alleen met --html");
+        if (o.documents.inlineCss) return Usage("--inline-css werkt alleen met --html");
+        if (sawCss) return Usage("--css geeft de stijlregels van HTML en werkt niet met --rtf");
+    }
+    if (sawCss) {
+        // The rules go to standard output only: a PATH or an output named would be left untouched.
+        if (!o.paths.empty()) return Usage("--css neemt geen PAD: het schrijft alleen de stijlregels");
+        if (!o.output.empty())
+            return Usage("--css schrijft naar de standaarduitvoer en werkt niet met " + o.outputOption);
+        if (!o.outputDir.empty()) return Usage("--css werkt niet met " + o.outputDirOption);
+        o.documents.format = OutputFormat::kHtml;
+        o.action = Options::Action::Css;
+        return o;
+    }
     if (!sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
     if (o.paths.empty()) {
         if (!inputWaiting) return Usage("geef minstens één bestand of map op");

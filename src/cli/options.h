@@ -18,7 +18,8 @@ inline constexpr const char* kDefaultMask = kPascalSourcesMask;
 inline constexpr unsigned kMaxJobs = 1024;
 
 struct Options {
-    enum class Action { Convert, Help, Version, UsageError };
+    // Css: print the style rules of the documents' look (--css) instead of converting.
+    enum class Action { Convert, Help, Version, UsageError, Css };
 
     Action action = Action::Convert;
     std::string error;  // the usage error, when action is UsageError

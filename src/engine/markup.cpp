@@ -1,5 +1,6 @@
 #include "markup.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "style.h"
@@ -253,6 +254,64 @@ constexpr std::string_view kHtmlStyleEnd =
 constexpr std::string_view kHtmlClass[] = {"plain",  "keyword", "comment", "directive",
                                            "string", "number",  "asm",     "lineno"};
 
+// The places in the class-based document that fragments and inline styles change.
+constexpr std::string_view kStyleOpen = "<style type=\"text/css\">\r\n";
+constexpr std::string_view kStyleClose = "</style>\r\n";
+constexpr std::string_view kBodyOpen = "<BODY>";
+constexpr std::string_view kPreOpen = "<pre><code>";
+constexpr std::string_view kPreClose = "</code></pre>";
+constexpr std::string_view kClassTag = "<span class=\"";
+
+std::string_view Trimmed(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A rule of the style block, as the block writes them: "selector{ declaration; ... }".
+struct CssRuleText {
+    std::string_view selector;
+    std::vector<std::string_view> declarations;
+};
+std::vector<CssRuleText> ParseRules(std::string_view css) {
+    std::vector<CssRuleText> rules;
+    for (std::size_t pos = 0;;) {
+        const std::size_t open = css.find('{', pos);
+        const std::size_t close = css.find('}', open);
+        if (open == std::string_view::npos || close == std::string_view::npos) break;
+        CssRuleText r{Trimmed(css.substr(pos, open - pos)), {}};
+        std::string_view body = css.substr(open + 1, close - open - 1);
+        while (!body.empty()) {
+            const std::size_t semi = std::min(body.find(';'), body.size());
+            if (const std::string_view d = Trimmed(body.substr(0, semi)); !d.empty()) r.declarations.push_back(d);
+            body.remove_prefix(std::min(semi + 1, body.size()));
+        }
+        rules.push_back(std::move(r));
+        pos = close + 1;
+    }
+    return rules;
+}
+
+// Declarations as the value of a style attribute: "color: blue; font-style: italic". The font name is
+// the only quoted CSS string in them; IsSafeFontName keeps both quotes out of it, so its double quotes
+// become single ones, and nothing else can end the attribute.
+std::string InlineDeclarations(const std::vector<std::string_view>& declarations) {
+    std::string value;
+    for (const std::string_view d : declarations) {
+        if (!value.empty()) value += "; ";
+        for (const char c : d) {
+            switch (c) {
+                case '"': value += '\''; break;
+                case '&': value += "&amp;"; break;
+                case '<': value += "&lt;"; break;
+                case '>': value += "&gt;"; break;
+                default: value += c; break;
+            }
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 std::string_view DocumentMarkup::Keep(std::string s) {
@@ -263,6 +322,116 @@ std::string_view DocumentMarkup::Keep(std::string s) {
 DocumentMarkup::DocumentMarkup(const DocumentOptions& options, bool utf8, const look::Style& style)
     : fragments_(ForDocument(options, utf8)), runs_(options.format == OutputFormat::kRtf ? kRtfRuns : kHtmlRuns) {
     if (options.look != Look{}) Build(options, utf8, style);
+    if (options.format == OutputFormat::kHtml) {
+        const std::string_view start = fragments_.textStart;
+        const std::size_t open = start.find(kStyleOpen);
+        const std::size_t close = start.find(kStyleClose, open);
+        if (open == std::string_view::npos || close == std::string_view::npos) {
+            throw std::logic_error("HTML document start without its style block");
+        }
+        styleRules_ = start.substr(open + kStyleOpen.size(), close - open - kStyleOpen.size());
+    }
+    lineFragments_ = fragments_;
+    lineRuns_ = runs_;
+    if (options.format == OutputFormat::kHtml && (options.fragment || options.inlineCss)) ForWebPages(options);
+}
+
+void DocumentMarkup::ForWebPages(const DocumentOptions& options) {
+    // Made from the class-based document, so that a fragment, an inline style and --css never differ
+    // from the document's own rules.
+    const std::string_view start = fragments_.textStart;
+    const std::string_view stop = fragments_.textStop;
+    const std::size_t pre = start.rfind(kPreOpen);
+    const std::size_t preEnd = stop.find(kPreClose);
+    if (pre == std::string_view::npos || preEnd == std::string_view::npos) {
+        throw std::logic_error("HTML document without its <pre><code> block");
+    }
+    if (!options.inlineCss) {
+        fragments_.textStart = kPreOpen;
+        fragments_.textStop = kPreClose;
+        return;
+    }
+
+    const std::vector<CssRuleText> rules = ParseRules(styleRules_);
+    const auto declarationsOf = [&](std::string_view selector) -> const std::vector<std::string_view>* {
+        for (const CssRuleText& r : rules) {
+            if (r.selector == selector) return &r.declarations;
+        }
+        return nullptr;
+    };
+    // Each class's rule onto its spans; a class without one gets a bare span.
+    for (std::size_t k = 1; k < std::size(kHtmlClass); ++k) {
+        const std::vector<std::string_view>* d = declarationsOf("span." + std::string(kHtmlClass[k]));
+        const std::string tag = d ? "<span style=\"" + InlineDeclarations(*d) + "\">" : std::string("<span>");
+        inlineTags_.push_back({kHtmlClass[k], Keep(tag)});
+    }
+    const auto inlined = [&](std::string_view fragment) -> std::string_view {
+        if (!fragment.starts_with(kClassTag)) return fragment;
+        for (const InlineTag& t : inlineTags_) {
+            if (fragment.substr(kClassTag.size()) == std::string(t.name) + "\">") return t.tag;
+        }
+        throw std::logic_error("markup of a class without a rule");
+    };
+    fragments_.boldOn = inlined(fragments_.boldOn);
+    fragments_.commOn = inlined(fragments_.commOn);
+    fragments_.numberOn = inlined(fragments_.numberOn);
+    for (RunMarkup& r : runs_) r.on = inlined(r.on);
+
+    // The block carries the font and size (the code rule) and the page's colours (the body rule) itself,
+    // so that pasted anywhere it keeps its look; a colour of the code rule's own wins over the page's.
+    static const std::vector<std::string_view> kNone;
+    const std::vector<std::string_view>* code = declarationsOf("code");
+    const std::vector<std::string_view>* body = declarationsOf("body");
+    std::vector<std::string_view> block = code ? *code : kNone;
+    const auto property = [](std::string_view d) { return Trimmed(d.substr(0, d.find(':'))); };
+    for (const std::string_view d : body ? *body : kNone) {
+        if (std::none_of(block.begin(), block.end(), [&](std::string_view b) { return property(b) == property(d); })) {
+            block.push_back(d);
+        }
+    }
+    const std::string preOpen = block.empty() ? "<pre>" : "<pre style=\"" + InlineDeclarations(block) + "\">";
+    if (options.fragment) {
+        fragments_.textStart = Keep(preOpen);
+        fragments_.textStop = "</pre>";
+        return;
+    }
+    // The whole document without its style block: the body and the block carry the rules instead.
+    const std::size_t open = start.find(kStyleOpen);
+    std::size_t close = start.find(kStyleClose, open) + kStyleClose.size();
+    if (start.substr(close).starts_with("\r\n")) close += 2;  // the blank line after the block
+    std::string head = std::string(start.substr(0, open)) + std::string(start.substr(close, pre - close));
+    if (const std::size_t b = head.find(kBodyOpen); b != std::string::npos && body) {
+        head.replace(b, kBodyOpen.size(), "<BODY style=\"" + InlineDeclarations(*body) + "\">");
+    }
+    fragments_.textStart = Keep(head + preOpen + std::string(start.substr(pre + kPreOpen.size())));
+    fragments_.textStop =
+        Keep(std::string(stop.substr(0, preEnd)) + "</pre>" + std::string(stop.substr(preEnd + kPreClose.size())));
+}
+
+void DocumentMarkup::InlineStyles(std::string_view lines, std::string& out) const {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t lt = lines.find('<', from);
+        if (lt == std::string_view::npos) break;
+        out.append(lines.substr(from, lt - from));
+        from = lt + 1;
+        const std::string_view rest = lines.substr(lt);
+        if (!rest.starts_with(kClassTag)) {
+            out += '<';
+            continue;
+        }
+        const std::size_t quote = rest.find('"', kClassTag.size());
+        const std::string_view name = rest.substr(kClassTag.size(), quote - kClassTag.size());
+        const auto t =
+            std::find_if(inlineTags_.begin(), inlineTags_.end(), [&](const InlineTag& i) { return i.name == name; });
+        if (quote == std::string_view::npos || t == inlineTags_.end() || rest.substr(quote, 2) != "\">") {
+            out += '<';
+            continue;
+        }
+        out.append(t->tag);
+        from = lt + quote + 2;
+    }
+    out.append(lines.substr(from));
 }
 
 void DocumentMarkup::Build(const DocumentOptions& options, bool utf8, const look::Style& given) {
@@ -356,3 +525,16 @@ void DocumentMarkup::Build(const DocumentOptions& options, bool utf8, const look
 }
 
 }  // namespace vornikel::markup
+
+namespace vornikel {
+
+std::string StyleRulesOf(const DocumentOptions& options) {
+    DocumentOptions html = options;
+    html.format = OutputFormat::kHtml;
+    html.fragment = html.inlineCss = false;
+    const look::Style style = options.look != Look{} ? look::Resolve(options.look.style) : look::Style{};
+    const markup::DocumentMarkup markup(html, false, style);
+    return std::string(markup.styleRules());
+}
+
+}  // namespace vornikel

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document_options.h"
 
@@ -58,15 +59,40 @@ public:
     DocumentMarkup(const DocumentMarkup&) = delete;
     DocumentMarkup& operator=(const DocumentMarkup&) = delete;
 
+    // The document's own markup: its start and end, and what the engine's one-at-a-time operations
+    // (BoldOn, CommOn, ...) hand out.
     const Fragments& fragments() const noexcept { return fragments_; }
     const RunMarkupTable& runs() const noexcept { return runs_; }
+
+    // What the fast loops write lines in. The same as above but with inline styles (HTML's inlineCss),
+    // which are longer than the loops' padded copies: there the loops write the class markup, and
+    // InlineStyles turns each line's into the inline markup afterwards. Source text never holds a '<'
+    // of its own in HTML (it is escaped), so every tag in a line is markup.
+    const Fragments& lineFragments() const noexcept { return lineFragments_; }
+    const RunMarkupTable& lineRuns() const noexcept { return lineRuns_; }
+    bool Inlined() const noexcept { return !inlineTags_.empty(); }
+    // Appends `lines` to `out` with each class tag replaced by its inline form.
+    void InlineStyles(std::string_view lines, std::string& out) const;
+
+    // HTML: the rules of the document's style block (what --css prints); empty for RTF.
+    std::string_view styleRules() const noexcept { return styleRules_; }
 
 private:
     std::string_view Keep(std::string s);
     void Build(const DocumentOptions& options, bool utf8, const look::Style& style);
+    // The frame and tags of a fragment or of inline styles, made from the class-based document.
+    void ForWebPages(const DocumentOptions& options);
 
     Fragments fragments_;
     RunMarkupTable runs_;
+    Fragments lineFragments_;
+    RunMarkupTable lineRuns_;
+    std::string_view styleRules_;
+    // A class tag's name and the inline tag that replaces it.
+    struct InlineTag {
+        std::string_view name, tag;
+    };
+    std::vector<InlineTag> inlineTags_;
     std::deque<std::string> kept_;  // the built fragments' bytes; a deque never moves them
 };
 

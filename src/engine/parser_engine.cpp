@@ -33,8 +33,8 @@ struct TParserEngine::Internals {
             : options(o),
               utf8(u),
               markup(o, u, style),
-              line(detail::MakeLineMarkup(markup.fragments())),
-              runs(pascal::PadStyles(markup.runs())) {}
+              line(detail::MakeLineMarkup(markup.lineFragments())),
+              runs(pascal::PadStyles(markup.lineRuns())) {}
     };
     std::optional<Look> styleLook;
     look::Style style;
@@ -76,7 +76,9 @@ DocumentOptions TParserEngine::Options() const {
             .lineNumbers = LineNumbers,
             .highlighting = highlighting_,
             .dialect = dialect_,
-            .look = look_};
+            .look = look_,
+            .fragment = fragment_,
+            .inlineCss = inlineCss_};
 }
 
 void TParserEngine::SetOptions(const DocumentOptions& options) {
@@ -84,6 +86,8 @@ void TParserEngine::SetOptions(const DocumentOptions& options) {
     LineNumbers = options.lineNumbers;
     highlighting_ = options.highlighting;
     dialect_ = options.dialect;
+    fragment_ = options.fragment;
+    inlineCss_ = options.inlineCss;
     if (look_ != options.look) {
         look_ = options.look;
         ++lookVersion_;
@@ -138,13 +142,19 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
     const OutputFormat format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml;
     if (built == nullptr || built->lookVersion != lookVersion_ || built->utf8 != Utf8Source ||
         built->options.format != format || built->options.lineNumbers != LineNumbers ||
-        built->options.highlighting != highlighting_ || built->options.dialect != dialect_) [[unlikely]] {
+        built->options.highlighting != highlighting_ || built->options.dialect != dialect_ ||
+        built->options.fragment != fragment_ || built->options.inlineCss != inlineCss_) [[unlikely]] {
         internals_->MarkupFor(Options(), Utf8Source);
         internals_->built->lookVersion = lookVersion_;
         built = internals_->built.get();
     }
     detail::PickHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
     SetFlags(*this, flags);
+    if (built->markup.Inlined()) [[unlikely]] {
+        out.clear();
+        built->markup.InlineStyles(line.View(), out);
+        return;
+    }
     out.assign(line.data(), line.size());
 }
 
@@ -191,7 +201,17 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     ResetState();
     const Internals::Built& built = internals_->MarkupFor(options, Utf8Source);
     const markup::Fragments& f = built.markup.fragments();
+    const markup::Fragments& lineMarkup = built.markup.lineFragments();
     OutputBuffer& buf = sink.Buffer();
+    // With inline styles a line is written in the class markup, then given the inline tags.
+    const markup::DocumentMarkup* const inlined = built.markup.Inlined() ? &built.markup : nullptr;
+    std::string inlinedLine;
+    const auto inlineFrom = [&](std::size_t from) {
+        inlinedLine.clear();
+        inlined->InlineStyles(buf.View().substr(from), inlinedLine);
+        buf.SetSize(from);
+        buf.Append(inlinedLine);
+    };
     buf.Append(f.textStart);
     if (options.format == OutputFormat::kRtf) buf.Append(' ');
     // The line end after each line: the format's own, then CR LF; padded for a fixed-size copy.
@@ -210,9 +230,12 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         pascal::PascalState state = pascal::StartState(options.dialect);
         pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf, built.runs);
         while (reader.NextLine(src)) {
-            if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, false);
+            const std::size_t lineFrom = buf.size();
+            if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, false);
             pascal::ScanLine(src, state, writer);
             buf.AppendShort(lineEnd.data(), lineEndSize);
+            if (inlined != nullptr) [[unlikely]]
+                inlineFrom(lineFrom);
             sink.Flushed();
         }
         buf.Append(f.textStop);
@@ -224,9 +247,14 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     const ReservedWordIndex& index = internals_->index;
     detail::LexFlags flags;  // all clear
     while (reader.NextLine(src)) {
-        if (options.lineNumbers) PutLineNumber(buf, f, ++number, width, flags.inBraceComment || flags.inStarComment);
+        const std::size_t lineFrom = buf.size();
+        if (options.lineNumbers) {
+            PutLineNumber(buf, lineMarkup, ++number, width, flags.inBraceComment || flags.inStarComment);
+        }
         highlight(src, buf, index, flags, built.line);
         buf.AppendShort(lineEnd.data(), lineEndSize);
+        if (inlined != nullptr) [[unlikely]]
+            inlineFrom(lineFrom);
         sink.Flushed();
     }
     SetFlags(*this, flags);

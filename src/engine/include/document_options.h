@@ -39,6 +39,12 @@ struct DocumentOptions {
     PascalDialect dialect = PascalDialect::kDelphi;  // read when highlighting is kPascal
     // Font, size and colour style (look.h); the default is the classic look.
     Look look{};
+    // HTML only (RTF ignores them). `fragment`: the highlighted <pre> block alone, without the document
+    // around it (no head, style block or character set), for pasting into a page or a mail. `inlineCss`:
+    // each style on its element (style="...") instead of classes and a style block; with `fragment` the
+    // <pre> carries the font, size and colours itself, so the block keeps its look wherever it goes.
+    bool fragment = false;
+    bool inlineCss = false;
 
     friend bool operator==(const DocumentOptions&, const DocumentOptions&) = default;
 };

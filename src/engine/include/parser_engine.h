@@ -129,9 +129,16 @@ private:
     // The rest of the document options, which have no public field of their own.
     Highlighting highlighting_ = Highlighting::kClassic;
     PascalDialect dialect_ = PascalDialect::kDelphi;
+    bool fragment_ = false;
+    bool inlineCss_ = false;
     Look look_;
     // Counts the changes of look_, so that a line's highlighting need not compare looks.
     unsigned lookVersion_ = 0;
 };
+
+// The rules of the style block of the HTML documents these options give (the look, line numbers and the
+// Pascal reading change them), as the document writes them, for a page that holds class-based fragments.
+// The format, fragment and inlineCss do not matter. Throws LookError for a bad look.
+std::string StyleRulesOf(const DocumentOptions& options);
 
 }  // namespace vornikel
