@@ -182,10 +182,25 @@ std::vector<std::string> LookGoldenInputs() {
     return inputs;
 }
 
+// The sources in data/web/CASE/ are converted for web pages and mail, in HTML only: a fragment in the
+// classic look (fragment), a fragment with inline styles in the dark look with line numbers
+// (fragment_inline), a whole document with inline styles as Free Pascal reads it (inline_pascal).
+std::vector<std::string> WebGoldenInputs() {
+    std::vector<std::string> inputs;
+    for (const char* kind : {"fragment", "fragment_inline", "inline_pascal"}) {
+        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "web" / kind)) {
+            inputs.push_back(std::move(f));
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
 // The options a golden source is converted with, but the format, and where its documents are stored.
 struct GoldenCase {
     DocumentOptions options;
     std::filesystem::path stored;  // the document's name without ".htm" or ".rtf"
+    bool htmlOnly = false;
 };
 
 GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
@@ -208,6 +223,17 @@ GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
             options.look.style = folder.filename().string();
         }
         return {options, source};
+    }
+    if (folder.parent_path().filename() == "web") {
+        DocumentOptions options;
+        if (folder.filename() == "fragment") {
+            options.fragment = true;
+        } else if (folder.filename() == "fragment_inline") {
+            options = {.lineNumbers = true, .look = {.style = "donker"}, .fragment = true, .inlineCss = true};
+        } else {
+            options = {.highlighting = Highlighting::kPascal, .inlineCss = true};
+        }
+        return {options, source, true};
     }
     return {{}, std::filesystem::path(VORNIKEL_TEST_DATA) / source.filename()};
 }
@@ -239,6 +265,7 @@ TEST_P(Golden, MatchesStoredDocument) {
     const std::string source = ReadFile(GetParam());
     GoldenCase c = GoldenCaseOf(GetParam());
     for (const bool rtf : {false, true}) {
+        if (rtf && c.htmlOnly) continue;
         const std::string expectedPath = TParserEngine::OutputNameFor(c.stored.string(), test::FormatOf(rtf));
         c.options.format = test::FormatOf(rtf);
         const std::string actual = test::ConvertedText(source, c.options);
@@ -260,6 +287,8 @@ std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
     std::string n = path.filename().string();
     if (path.parent_path().parent_path().filename() == "look") {
         n = "look_" + path.parent_path().filename().string() + "_" + n;
+    } else if (path.parent_path().parent_path().filename() == "web") {
+        n = "web_" + path.parent_path().filename().string() + "_" + n;
     } else if (GoldenCaseOf(path).options.highlighting == Highlighting::kPascal) {
         n = "pascal_" + path.parent_path().filename().string() + "_" + n;
     }
@@ -271,6 +300,7 @@ std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
 INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(PascalFiles, Golden, testing::ValuesIn(PascalGoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(LookFiles, Golden, testing::ValuesIn(LookGoldenInputs()), GoldenName);
+INSTANTIATE_TEST_SUITE_P(WebFiles, Golden, testing::ValuesIn(WebGoldenInputs()), GoldenName);
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {
