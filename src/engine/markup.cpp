@@ -389,7 +389,10 @@ void DocumentMarkup::ForWebPages(const DocumentOptions& options) {
             block.push_back(d);
         }
     }
-    const std::string preOpen = block.empty() ? "<pre>" : "<pre style=\"" + InlineDeclarations(block) + "\">";
+    // A line break right after <pre> is dropped by HTML readers: this one, so that the lines show as in
+    // the class-based block (whose first line follows <code>), an empty first line included.
+    const std::string preOpen =
+        (block.empty() ? "<pre>" : "<pre style=\"" + InlineDeclarations(block) + "\">") + "\r\n";
     if (options.fragment) {
         fragments_.textStart = Keep(preOpen);
         fragments_.textStop = "</pre>";

@@ -4,6 +4,8 @@
 // and end. Nothing is ever formatted into a fragment; the variants are the HTML start of a UTF-8
 // source, which declares that character set instead of ISO-8859-1, and the start of a document with line
 // numbers, which adds their colour (grey) to the RTF colour table and their style to the HTML one.
+// For web pages and mail, DocumentMarkup makes an HTML fragment (the <pre> block alone) and inline
+// styles out of the class-based document, so that they never tell a look differently from it.
 #pragma once
 
 #include <array>
