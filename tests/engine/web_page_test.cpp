@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,7 +118,7 @@ std::string_view LinesOf(std::string_view document) {
 // The inline lines must be the class-based ones with each `span class="X"` replaced by the declarations
 // of the rule span.X (a bare span where there is none); every other tag and all text the same.
 void ExpectInlineLines(std::string_view classLines, std::string_view inlineLines,
-                       const std::map<std::string, Declarations>& rules) {
+                       const std::map<std::string, Declarations>& rules, bool someSpans = true) {
     const Markup classes = ReadMarkup(classLines);
     const Markup inlined = ReadMarkup(inlineLines);
     EXPECT_EQ(inlined.text, classes.text);
@@ -140,7 +141,9 @@ void ExpectInlineLines(std::string_view classLines, std::string_view inlineLines
         ASSERT_TRUE(i.starts_with("span style=\"") && i.ends_with("\"")) << i;
         EXPECT_EQ(ReadDeclarations(i.substr(12, i.size() - 13)), rule->second) << selector << ": " << i;
     }
-    EXPECT_GT(spans, 0u);
+    if (someSpans) {
+        EXPECT_GT(spans, 0u);
+    }
 }
 
 // The block of an inline fragment: the code rule's font and size and the body rule's colours, the code
@@ -216,6 +219,38 @@ TEST(WebPage, FragmentsAndInlineStylesFollowTheClassBasedDocument) {
                 EXPECT_EQ(block.substr(0, block.find('>')), inlineFragment.substr(0, preEnd));
                 ExpectInlineLines(lines, Between(block, ">\r\n\r\n\r\n", "\r\n\r\n</pre>"), parsed);
                 EXPECT_TRUE(inlineDocument.ends_with("</pre>\r\n</p>\r\n\r\n</body>\r\n</html>\r\n"));
+            }
+        }
+    }
+}
+
+// Generated sources of the pieces that matter to both readings: comments left open over lines, markup
+// characters, strings, a line number before a comment's continuation.
+TEST(WebPage, InlineStylesHoldForGeneratedSources) {
+    static const char* const kPieces[] = {
+        "begin", " ",  "{",  "}",  "(*",   "*)",  "//",  "'",     "<span class=\"x\">",
+        "&",     "<",  ">",  "\\", "$FF",  "1.5", "#13", "{$R+}", "asm nop end",
+        "\r\n",  "\n", "\r", "x",  "\xe9", "end."};
+    std::mt19937 rng(19);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), length(0, 40);
+    for (const Look& look : {Look{}, Look{.style = "donker"}}) {
+        for (const bool pascal : {false, true}) {
+            DocumentOptions o{.lineNumbers = true, .look = look};
+            if (pascal) o.highlighting = Highlighting::kPascal;
+            const auto rules = ReadRules(StyleRulesOf(o));
+            DocumentOptions f = o;
+            f.fragment = f.inlineCss = true;
+            for (int n = 0; n < 300; ++n) {
+                std::string source;
+                for (std::size_t k = length(rng); k > 0; --k) source += kPieces[piece(rng)];
+                SCOPED_TRACE(testing::PrintToString(source) + (pascal ? " --pascal" : ""));
+                const std::string document = ConvertedText(source, o);
+                const std::string fragment = ConvertedText(source, f);
+                const std::size_t preEnd = fragment.find(">\r\n");
+                ASSERT_TRUE(fragment.ends_with("</pre>\r\n"));
+                ExpectInlineLines(LinesOf(document),
+                                  std::string_view(fragment).substr(preEnd + 3, fragment.size() - preEnd - 3 - 8),
+                                  rules, false);
             }
         }
     }
