@@ -9,6 +9,7 @@
 
 #include "look_messages.h"
 #include "messages.h"
+#include "parser_engine.h"
 
 namespace vornikel::cli {
 
@@ -91,7 +92,8 @@ Options Usage(std::string message) {
 
 }  // namespace
 
-Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
+Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Program program) {
+    const bool pdf = program == Program::kPdf;
     Options o;
     bool sawRtf = false;
     bool sawHtml = false;
@@ -143,7 +145,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             o.action = Options::Action::Version;
             return o;
         }
-        if (name == "--rtf") {
+        if (pdf && (name == "--rtf" || name == "--html")) {
+            return Usage("optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF");
+        }
+        if (name == "--pdf") {
+            if (!pdf) return Usage("PDF maakt vornikel --pdf, niet vornikel-cli");
+        } else if (name == "--rtf") {
             sawRtf = true;
         } else if (name == "--html") {
             sawHtml = true;
@@ -205,11 +212,13 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     }
 
     if (sawRtf && sawHtml) return Usage("kies --rtf of --html, niet allebei");
-    if (sawRtf) {
-        // Both belong to HTML; RTF has no classes or fragments to speak of.
-        if (o.documents.fragment) return Usage("--fragment werkt alleen met --html");
-        if (o.documents.inlineCss) return Usage("--inline-css werkt alleen met --html");
-        if (sawCss) return Usage("--css geeft de stijlregels van HTML en werkt niet met --rtf");
+    if (sawRtf || pdf) {
+        // All three belong to HTML; RTF (and the PDF drawn from it) has no classes or fragments.
+        const std::string with =
+            pdf ? " hoort bij vornikel-cli --html, niet bij vornikel --pdf" : " werkt alleen met --html";
+        if (o.documents.fragment) return Usage("--fragment" + with);
+        if (o.documents.inlineCss) return Usage("--inline-css" + with);
+        if (sawCss) return Usage(pdf ? "--css" + with : "--css geeft de stijlregels van HTML en werkt niet met --rtf");
     }
     if (sawCss) {
         // The rules go to standard output only: a PATH or an output named would be left untouched.
@@ -221,7 +230,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
         o.action = Options::Action::Css;
         return o;
     }
-    if (!sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
+    if (!pdf && !sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
     if (o.paths.empty()) {
         if (!inputWaiting) return Usage("geef minstens één bestand of map op");
         o.paths.emplace_back("-");
@@ -237,7 +246,9 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
         }
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
-    o.documents.format = sawRtf ? OutputFormat::kRtf : OutputFormat::kHtml;
+    // A PDF is drawn from the RTF document.
+    o.documents.format = sawRtf || pdf ? OutputFormat::kRtf : OutputFormat::kHtml;
+    o.suffix = std::string(pdf ? kPdfSuffix : TParserEngine::SuffixFor(o.documents.format));
     return o;
 }
 

@@ -72,6 +72,17 @@ TEST(WebOptions, ParsedOrRefused) {
     }
 }
 
+// vornikel --pdf draws from RTF: the HTML options are refused there.
+TEST(WebOptions, RefusedForPdf) {
+    for (const char* option : {"--fragment", "--inline-css", "--css"}) {
+        SCOPED_TRACE(option);
+        const char* argv[] = {"vornikel", "--pdf", option, "a.pas"};
+        const cli::Options o = cli::ParseArguments(4, argv, false, cli::Program::kPdf);
+        ASSERT_EQ(o.action, cli::Options::Action::UsageError);
+        EXPECT_EQ(o.error, std::string(option) + " hoort bij vornikel-cli --html, niet bij vornikel --pdf");
+    }
+}
+
 // The blocks are the engine's for the same options, from a file, -o and standard input alike.
 TEST_F(WebOptionTest, FragmentsAreTheEnginesBlocks) {
     Put("a.pas");
