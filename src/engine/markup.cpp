@@ -370,7 +370,7 @@ void DocumentMarkup::ForWebPages(const DocumentOptions& options) {
         for (const InlineTag& t : inlineTags_) {
             if (fragment.substr(kClassTag.size()) == std::string(t.name) + "\">") return t.tag;
         }
-        throw std::logic_error("markup of a class without a rule");
+        throw std::logic_error("markup of a class the style block does not know");
     };
     fragments_.boldOn = inlined(fragments_.boldOn);
     fragments_.commOn = inlined(fragments_.commOn);

@@ -240,8 +240,9 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
             if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, false);
             pascal::ScanLine(src, state, writer);
             buf.AppendShort(lineEnd.data(), lineEndSize);
-            if (inlined != nullptr) [[unlikely]]
+            if (inlined != nullptr) [[unlikely]] {
                 inlineFrom(lineFrom);
+            }
             sink.Flushed();
         }
         buf.Append(f.textStop);
@@ -259,8 +260,9 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         }
         highlight(src, buf, index, flags, built.line);
         buf.AppendShort(lineEnd.data(), lineEndSize);
-        if (inlined != nullptr) [[unlikely]]
+        if (inlined != nullptr) [[unlikely]] {
             inlineFrom(lineFrom);
+        }
         sink.Flushed();
     }
     SetFlags(*this, flags);
