@@ -17,16 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> Output(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
-    return out;
-}
-
 // The words of each non-empty line: what a reader finds when searching, whatever the spacing.
 std::vector<std::string> WordLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -49,10 +39,10 @@ CliResult Pdf(const fs::path& cwd, std::vector<std::string> args, Stdin input = 
 class PdfCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Output("pdftotext -v 2>&1")) GTEST_SKIP() << "poppler-utils not installed";
+        if (!CommandOutput("pdftotext -v 2>&1")) GTEST_SKIP() << "poppler-utils not installed";
     }
     std::string Text(const fs::path& pdf, const char* how = "") {
-        return Output(std::string("pdftotext ") + how + " '" + pdf.string() + "' -").value_or("");
+        return CommandOutput(std::string("pdftotext ") + how + " '" + pdf.string() + "' -").value_or("");
     }
     TempDir dir_;
 };
@@ -70,7 +60,7 @@ TEST_F(PdfCommandTest, WritesSearchablePagesBesideEachTextSource) {
     EXPECT_EQ(r.err, "vornikel: \"data.pas\" is geen ASCII bestand.\n");
     EXPECT_FALSE(fs::exists(dir_.Path() / "data.pas.pdf"));
 
-    const std::string info = Output("pdfinfo '" + (dir_.Path() / "lang.pas.pdf").string() + "'").value_or("");
+    const std::string info = CommandOutput("pdfinfo '" + (dir_.Path() / "lang.pas.pdf").string() + "'").value_or("");
     const std::size_t pagesAt = info.find("Pages:");
     ASSERT_NE(pagesAt, std::string::npos) << info;
     const int pages = std::stoi(info.substr(pagesAt + 6));
