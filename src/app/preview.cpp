@@ -128,8 +128,8 @@ QString SourceTextOf(const QTextDocument& document) {
 
 QByteArray ClipboardHtml(const std::string& sourceName, DocumentOptions options) {
     options.format = OutputFormat::kHtml;
-    // XXX options.fragment = true;
-    // XXX options.inlineCss = true;
+    options.fragment = true;
+    options.inlineCss = true;
     TParserEngine engine(options);
     const std::string html = engine.ConvertText(ReadFile(sourceName));
     QByteArray bytes("<meta charset=\"utf-8\">");
