@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -139,17 +140,18 @@ inline std::uint64_t LineStopMask(const char* p, std::size_t len) noexcept {
 
 // Read buffers are kept for the next file on the same thread: a fresh buffer of this size per file is
 // an mmap and a munmap, and in a multi-threaded run every munmap also interrupts the other cores.
-thread_local std::vector<std::string> tSpareBuffers;
+// Never zero-filled: read() fills what is used.
+thread_local std::vector<std::unique_ptr<char[]>> tSpareBuffers;
 
-std::string TakeBuffer() {
-    if (tSpareBuffers.empty()) return std::string(kChunk, '\0');
-    std::string b = std::move(tSpareBuffers.back());
+std::unique_ptr<char[]> TakeBuffer() {
+    if (tSpareBuffers.empty()) return std::make_unique_for_overwrite<char[]>(kChunk);
+    std::unique_ptr<char[]> b = std::move(tSpareBuffers.back());
     tSpareBuffers.pop_back();
     return b;
 }
 
-void GiveBack(std::string&& b) noexcept {
-    if (b.size() != kChunk || tSpareBuffers.size() >= 2) return;
+void GiveBack(std::unique_ptr<char[]>&& b) noexcept {
+    if (!b || tSpareBuffers.size() >= 2) return;
     try {
         tSpareBuffers.push_back(std::move(b));
     } catch (...) {
@@ -267,10 +269,10 @@ bool SourceReader::Open(const std::string& name, std::size_t most) {
 
 bool SourceReader::ReadFirst(int fd, std::size_t enough, std::size_t most) {
     storage_ = TakeBuffer();
-    data_ = storage_.data();
-    most = std::min(most, storage_.size());
+    data_ = storage_.get();
+    most = std::min(most, kChunk);
     do {
-        const ssize_t got = ReadSome(fd, storage_.data() + end_, most - end_);
+        const ssize_t got = ReadSome(fd, storage_.get() + end_, most - end_);
         if (got < 0) return false;
         if (got == 0) finished_ = true;
         end_ += static_cast<std::size_t>(got);
@@ -338,7 +340,7 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       start_(o.start_),
       name_(std::move(o.name_)),
       storage_(std::move(o.storage_)),
-      data_(storage_.empty() ? o.data_ : storage_.data()),
+      data_(storage_ ? storage_.get() : o.data_),
       pos_(o.pos_),
       end_(o.end_),
       partial_(std::move(o.partial_)),
@@ -366,7 +368,7 @@ bool SourceReader::Fill() {
             finished_ = true;
             return false;
         }
-        const ssize_t got = ReadSome(from, storage_.data(), storage_.size());
+        const ssize_t got = ReadSome(from, storage_.get(), kChunk);
         if (got < 0) throw IoError(name_, errno);
         if (got == 0 && from == fd_ && stream_ >= 0) {
             // The copy is used up: the stream goes on where the copying stopped.
@@ -392,7 +394,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
     // The whole source (up to byte 26) is in the buffer when there is nothing more to read, or byte 26
     // is in it, or a file's first read fell short: no short read of a regular file before its end
     // happens on Linux.
-    const bool whole = in < 0 || text.size() < first.size() || end_ < storage_.size();
+    const bool whole = in < 0 || text.size() < first.size() || end_ < kChunk;
     if (!whole && spool && !scan.WantsMore()) {
         // Decided by the first buffer: the rest of the stream is read as it comes.
         stream_ = in;
@@ -406,16 +408,16 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
             fd_ = CreateSpool(tempDir);
             if (!WriteAll(fd_, std::string_view(data_, end_))) throw IoError(tempDir, errno);
         }
-        std::string chunk = TakeBuffer();
+        std::unique_ptr<char[]> chunk = TakeBuffer();
         bool ended = false;  // the input's end or byte 26 reached
         while (scan.WantsMore()) {
-            const ssize_t got = ReadSome(in, chunk.data(), chunk.size());
+            const ssize_t got = ReadSome(in, chunk.get(), kChunk);
             if (got < 0) throw IoError(name_, errno);
             if (got == 0) {
                 ended = true;
                 break;
             }
-            const std::string_view part(chunk.data(), static_cast<std::size_t>(got));
+            const std::string_view part(chunk.get(), static_cast<std::size_t>(got));
             const std::string_view partText = UpToEndMark(part);
             scan.Feed(partText);
             if (spool && !WriteAll(fd_, partText)) throw IoError(tempDir, errno);

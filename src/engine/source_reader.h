@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,7 +75,7 @@ private:
     int fd_ = -1;
     off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
     std::string name_;
-    std::string storage_;  // read buffer (files)
+    std::unique_ptr<char[]> storage_;  // read buffer (files and streams)
     const char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
