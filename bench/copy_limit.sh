@@ -9,7 +9,13 @@
 #   -n per byte / plain      CPU per byte written with line numbers against without
 #   --pascal / classic       the Pascal reading against the classic highlighter (whole run)
 #
-#   bench/copy_limit.sh [VORNIKEL_CLI]
+# With engine_bench (built with the project) also, from the same rounds and the same bytes:
+#
+#   outside / copy           the whole run less ParseString's CPU over the same lines, against the copy
+#   ParseString / escape     the escaping copy's time over ParseString's (as speeds: higher is faster),
+#                            for the processor's wide vectors (AVX2) and for the baseline
+#
+#   bench/copy_limit.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
 # Input: LARGE_BYTES (26000000) of Free Pascal's sources (/usr/share/fpcsrc, Debian package fpc-source)
 # in name order. RUNS (11). TMPDIR as for any temporary file (/dev/shm when it has room). Needs bash
@@ -18,6 +24,7 @@ set -euo pipefail
 export LC_ALL=C
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 CLI=$(realpath "${1:-$ROOT/build/vornikel-cli}")
+BENCH=${2:-$ROOT/build/engine_bench}
 FPCSRC=${FPCSRC:-/usr/share/fpcsrc}
 LARGE_BYTES=${LARGE_BYTES:-26000000}
 RUNS=${RUNS:-11}
@@ -56,7 +63,27 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 declare -A samples
 add() { samples[$1]+="$2"$'\n'; }
 
+# engine_bench's CPU milliseconds per pass over all lines, one sample each per round: ParseString for the
+# wide vectors (ps.FORMAT) and the baseline (psbase.FORMAT), and the escaping copy (esc.FORMAT).
+engine_round() {
+    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter='BM_(ParseString/[01]/[01]/0|EscapeCopy/[01])$' \
+        --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
+    local name cpu
+    while IFS=, read -r name _ _ cpu _; do
+        name=${name//\"/}
+        case $name in
+        BM_ParseString/0/1/0) add ps.html "$cpu" ;;
+        BM_ParseString/1/1/0) add ps.rtf "$cpu" ;;
+        BM_ParseString/0/0/0) add psbase.html "$cpu" ;;
+        BM_ParseString/1/0/0) add psbase.rtf "$cpu" ;;
+        BM_EscapeCopy/0) add esc.html "$cpu" ;;
+        BM_EscapeCopy/1) add esc.rtf "$cpu" ;;
+        esac
+    done <"$WORK/bench.csv"
+}
+
 for ((r = 0; r < RUNS; r++)); do
+    [[ -x $BENCH ]] && engine_round
     for fmt in html rtf; do
         "$CLI" --$fmt -o "$WORK/doc.$fmt" "$WORK/src.pas"
         size=$(stat -c %s "$WORK/doc.$fmt")
@@ -84,3 +111,15 @@ for fmt in html rtf; do
         "$(ratio "$(m pipe.$fmt)" "$file")" "$(ratio "$(m redir.$fmt)" "$file")" "$perbyte" \
         "$(m pascal.$fmt)" "$(ratio "$(m pascal.$fmt)" "$conv")"
 done
+if [[ -n ${samples[ps.html]:-} ]]; then
+    echo "With engine_bench, median CPU milliseconds over the same lines (wide: the processor's vectors)"
+    printf '%-6s %10s %10s %10s %8s %10s %10s %10s\n' format parse outside outside/copy escape esc/parse \
+        baseline esc/base
+    for fmt in html rtf; do
+        ps=$(printf '%.1f' "$(m ps.$fmt)") base=$(printf '%.1f' "$(m psbase.$fmt)") esc=$(printf '%.1f' "$(m esc.$fmt)")
+        outside=$(awk -v c="$(m conv.$fmt)" -v p="$ps" 'BEGIN { printf "%.1f", c * 1000 - p }')
+        printf '%-6s %10s %10s %10s %8s %10s %10s %10s\n' "$fmt" "$ps" "$outside" \
+            "$(ratio "$outside" "$(awk -v c="$(m copy.$fmt)" 'BEGIN { print c * 1000 }')")" "$esc" \
+            "$(ratio "$esc" "$ps")" "$base" "$(ratio "$esc" "$base")"
+    done
+fi
