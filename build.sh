@@ -14,7 +14,7 @@ esac
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev fonts-liberation xdg-utils help2man librsvg2-bin
                 qt6-translations-l10n libc-l10n)
 TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth desktop-file-utils appstream groff-base man-db bash-completion
-               dpkg-dev lintian shared-mime-info libglib2.0-bin)
+               dpkg-dev lintian shared-mime-info libglib2.0-bin poppler-utils)
 
 install_missing() {
   local missing=() p

@@ -1,4 +1,5 @@
-// Program start: the application titled "Vornikel", the main window, the event loop. The dialog unit's
+// Program start: the application titled "Vornikel", the main window, the event loop (or, with --pdf, the
+// command-line converter making PDF documents, pdf_document.h). The dialog unit's
 // centring over the main window is on from the start (nldlg32.cpp). Files or a directory named on the
 // command line are opened in the window (start_arguments.h).
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 #include "app_identity.h"
 #include "application.h"
+#include "pdf_document.h"
 #include "start_arguments.h"
 #include "uparser.h"
 
@@ -60,6 +62,8 @@ private:
 
 int main(int argc, char* argv[]) {
     using vornikel::app::CommandLine;
+    // PDF documents are made without a window, by the command-line converter's rules.
+    if (vornikel::app::AsksForPdf(argc, argv)) return vornikel::app::RunPdfCommand(argc, argv);
     // Before the application object, which needs a display.
     const CommandLine early = vornikel::app::ParseCommandLine(Arguments(argc, argv));
     if (early.action == CommandLine::Action::Help) return Answer(vornikel::app::HelpText(), stdout, 0);

@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextOption>
 
 #include <algorithm>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "io_error.h"
+#include "parser_engine.h"
 
 namespace vornikel::app {
 
@@ -81,7 +87,80 @@ std::unique_ptr<QTextDocument> MakePreviewDocument(const rtf::Document& document
 }
 
 std::unique_ptr<QTextDocument> LoadPreviewDocument(const std::string& fileName) {
-    return MakePreviewDocument(rtf::Read(ReadFile(fileName)));
+    std::string rtf;
+    return LoadPreviewDocument(fileName, rtf);
+}
+
+std::unique_ptr<QTextDocument> LoadPreviewDocument(const std::string& fileName, std::string& rtf) {
+    rtf = ReadFile(fileName);
+    return MakePreviewDocument(rtf::Read(rtf));
+}
+
+QTextDocumentFragment WithoutLineEndSpaces(const QTextDocument& document, int from, int to) {
+    QTextDocument out;
+    QTextCursor writer(&out);
+    QTextCursor reader(const_cast<QTextDocument*>(&document));  // only read: selections are made, never edits
+    const auto copy = [&](int a, int b) {
+        if (b <= a) return;
+        reader.setPosition(a);
+        reader.setPosition(b, QTextCursor::KeepAnchor);
+        writer.insertFragment(reader.selection());
+    };
+    // The document ends in a paragraph mark of its own, after the last line's: not part of the source.
+    if (const QTextBlock last = document.lastBlock(); last.position() > 0 && last.previous().length() == 1) {
+        to = std::min(to, last.position() - 1);
+    }
+    // Each block but the last (the empty one after the document's closing paragraph mark) is a line.
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        if (!block.next().isValid() || block.length() < 2) continue;
+        const int space = block.position() + block.length() - 2;
+        if (space < from || space >= to || document.characterAt(space) != QLatin1Char(' ')) continue;
+        copy(from, space);
+        from = space + 1;
+    }
+    copy(from, to);
+    return QTextDocumentFragment(&out);
+}
+
+QString SourceTextOf(const QTextDocument& document) {
+    return WithoutLineEndSpaces(document, 0, document.characterCount() - 1).toPlainText();
+}
+
+QByteArray ClipboardHtml(const std::string& sourceName, DocumentOptions options) {
+    options.format = OutputFormat::kHtml;
+    // XXX options.fragment = true;
+    // XXX options.inlineCss = true;
+    TParserEngine engine(options);
+    const std::string html = engine.ConvertText(ReadFile(sourceName));
+    QByteArray bytes("<meta charset=\"utf-8\">");
+    if (engine.Utf8Source) {
+        bytes += QByteArray::fromStdString(html);
+    } else {
+        // An 8-bit source's document holds its bytes as they are, which the HTML declares ISO-8859-1.
+        bytes += QString::fromLatin1(html.data(), static_cast<qsizetype>(html.size())).toUtf8();
+    }
+    return bytes;
+}
+
+PreviewEdit::PreviewEdit(QWidget* parent) : QTextEdit(parent) {}
+
+QMimeData* PreviewEdit::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    const QTextDocumentFragment text =
+        WithoutLineEndSpaces(*document(), selection.selectionStart(), selection.selectionEnd());
+    auto* mime = new QMimeData;
+    mime->setHtml(text.toHtml());
+    mime->setText(text.toPlainText());
+    return mime;
+}
+
+void PreviewEdit::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    if (!menuActions_.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(menuActions_);
+    }
+    menu->exec(event->globalPos());
 }
 
 }  // namespace vornikel::app

@@ -57,15 +57,22 @@ std::string HelpText() {
            "  BESTAND...         de map van het eerste bestand tonen, met elk genoemd bestand uit die map\n"
            "                     geselecteerd; het filter wordt het eerste dat ze allemaal toont\n"
            "  MAP                deze map tonen\n"
+           "  --pdf [OPTIE]... PAD...\n"
+           "                     zonder venster van elke bron PAD het document PAD.pdf maken, met de\n"
+           "                     pagina's van Afdrukken... en de opties van vornikel-cli\n"
+           "                     (vornikel --pdf --help somt ze op)\n"
            "  -h, --help         deze hulp tonen\n"
            "  -V, --version      de versie tonen\n"
            "  --                 einde van de opties, voor namen die met '-' beginnen\n"
            "\n"
            "Een bestand dat niet bestaat, geen gewoon bestand is of in een andere map staat dan het eerste,\n"
            "wordt na de start in een melding genoemd; de andere bestanden worden geopend.\n"
-           "Omzetten zonder venster: vornikel-cli.\n"
+           "In het venster zet Bestand > Document kopi\xC3\xABren (Ctrl+Shift+C) het getoonde document op het\n"
+           "klembord (RTF, HTML en tekst) en drukt Bestand > Afdrukken... (Ctrl+P) het af.\n"
+           "Omzetten zonder venster: vornikel-cli, of vornikel --pdf.\n"
            "\n"
-           "Afsluitstatus: 0 na het sluiten van het venster; 2 een fout in de opdracht.\n";
+           "Afsluitstatus: 0 na het sluiten van het venster; 2 een fout in de opdracht.\n"
+           "Met --pdf: 0 alles omgezet, 1 niet alles was tekst, 2 een fout.\n";
 }
 
 std::string VersionText() { return "vornikel " VORNIKEL_VERSION "\n"; }

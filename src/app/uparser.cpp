@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,6 +25,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -60,6 +63,7 @@
 #include "look_messages.h"
 #include "make_folders.h"
 #include "nldlg32.h"
+#include "pages.h"
 #include "preview.h"
 #include "start_arguments.h"
 #include "watched_file_list.h"
@@ -343,6 +347,26 @@ TForm1::~TForm1() {
 void TForm1::CreateMenus() {
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    // The previewed document, handed to other programs: the clipboard and the printer.
+    QMenu* fileMenu = menuBar_->addMenu(QStringLiteral("&Bestand"));
+    fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    copyAction_ = fileMenu->addAction(QStringLiteral("Document &kopi\u00EBren"));
+    copyAction_->setObjectName(QStringLiteral("CopyDocumentAction"));
+    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(copyAction_, &QAction::triggered, this, [this] { app::RunHandler([this] { CopyDocument(); }); });
+    printAction_ = fileMenu->addAction(QStringLiteral("&Afdrukken..."));
+    printAction_->setObjectName(QStringLiteral("PrintAction"));
+    printAction_->setShortcut(QKeySequence::Print);
+    connect(printAction_, &QAction::triggered, this, [this] { app::RunHandler([this] { PrintDocument(); }); });
+    for (QAction* action : {copyAction_, printAction_}) {
+        action->setEnabled(false);  // only in preview mode
+        addAction(action);          // so that their keys work while the menu bar is closed
+    }
+    fileMenu->addSeparator();
+    QAction* quit = fileMenu->addAction(QStringLiteral("A&fsluiten"));
+    quit->setObjectName(QStringLiteral("QuitAction"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
     optionsMenu_ = menuBar_->addMenu(QStringLiteral("&Opties"));
     optionsMenu_->setObjectName(QStringLiteral("OptionsMenu"));
     lineNumbersAction_ =
@@ -530,7 +554,8 @@ void TForm1::CreateControls() {
     ParseRtfBtn = MakeButton(QStringLiteral("ParseRtfBtn"), QStringLiteral("Pas -> RTF"), area);
     ParseRtfBtn->setGeometry(8, 392, 529, 25);
 
-    RichEdit1 = new QTextEdit(area);
+    auto* preview = new app::PreviewEdit(area);
+    RichEdit1 = preview;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(160, 64, 153, 105);
     RichEdit1->setReadOnly(true);
@@ -548,6 +573,7 @@ void TForm1::CreateControls() {
         page.setColor(group, QPalette::Text, Qt::black);
     }
     RichEdit1->setPalette(page);
+    preview->SetMenuActions({copyAction_, printAction_});
 
     DriveComboBox1 = new QComboBox(area);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
@@ -762,6 +788,8 @@ void TForm1::SetPreviewMode(bool preview) {
         w->setVisible(!preview);
     }
     closeKey_->setEnabled(preview);
+    copyAction_->setEnabled(preview);
+    printAction_->setEnabled(preview);
     // The keyboard goes where there is something to read or to choose.
     if (preview) {
         RichEdit1->setFocus();
@@ -807,6 +835,7 @@ void TForm1::Parse() {
     // The run's options, read once: the format of every document and what the run ends in.
     const DocumentOptions options = Options();
     std::string outputName;
+    std::string outputSource;  // outputName's source
     std::size_t notText = 0;
     bool skipAll = false;  // no more not-text messages in this run
     bool stopped = false;  // the user chose to stop: nothing more is said
@@ -858,6 +887,7 @@ void TForm1::Parse() {
             continue;
         }
         outputName = document;
+        outputSource = name;
     }
 
     std::error_code ec;
@@ -881,7 +911,7 @@ void TForm1::Parse() {
     if (!haveDocument) return;
     if (options.format == OutputFormat::kRtf) {
         try {
-            ShowPreview(outputName);
+            ShowPreview(outputName, outputSource);
         } catch (const IoError& e) {
             busy.MessageDlg(RunFailureText(outputName, {}, e), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
@@ -896,8 +926,16 @@ void TForm1::Parse() {
     }
 }
 
-void TForm1::ShowPreview(const std::string& documentName) {
-    std::unique_ptr<QTextDocument> document = app::LoadPreviewDocument(documentName);
+void TForm1::ShowPreview(const std::string& documentName, const std::string& sourceName) {
+    std::string rtf;
+    std::unique_ptr<QTextDocument> document = app::LoadPreviewDocument(documentName, rtf);
+    previewRtf_ = std::move(rtf);
+    previewSource_ = sourceName;
+    if (previewSource_.empty() && documentName.ends_with(".rtf")) {
+        previewSource_ = documentName.substr(0, documentName.size() - 4);
+    }
+    previewOptions_ = Options();
+    previewOptions_.format = OutputFormat::kRtf;
     document->setParent(this);
     QTextDocument* old = previewDocument_;
     previewDocument_ = document.release();
@@ -1051,6 +1089,43 @@ void TForm1::SelectFiles(const std::vector<std::string>& names) {
     if (rows.empty()) return;  // none listed after all: the first entry stays selected
     fileList_->SelectRows(rows);
     SelectionButtonsFollow();
+}
+
+}  // namespace vornikel
+
+namespace vornikel {
+
+void TForm1::CopyDocument() {
+    if (previewDocument_ == nullptr || RichEdit1->isHidden()) return;
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(previewRtf_));
+    // The HTML that mail programs and word processors take: the highlighted block alone, each style on its
+    // element, in UTF-8 whatever the source's encoding. It is made from the source, as the document was.
+    try {
+        mime->setData(QStringLiteral("text/html"), app::ClipboardHtml(previewSource_, previewOptions_));
+    } catch (const IoError& e) {
+        // The source has gone since the run: the document's other flavours are still worth copying.
+        NlMessageDlg(
+            RunFailureText(previewSource_, {}, e) + QStringLiteral("\rHet document is gekopieerd zonder HTML."),
+            TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 0);
+    }
+    mime->setText(app::SourceTextOf(*previewDocument_));
+    QGuiApplication::clipboard()->setMimeData(mime.release());
+}
+
+void TForm1::PrintDocument() {
+    if (previewDocument_ == nullptr || RichEdit1->isHidden()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(app::DefaultPageLayout());
+    const std::string name = std::filesystem::path(previewSource_).filename().string();
+    printer.setDocName(Decoded(name));
+    const app::PageHeader header = app::HeaderOf(Decoded(name), previewSource_);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintPreview"));
+    dialog.setWindowTitle(QStringLiteral("Afdrukvoorbeeld - ") + Decoded(name));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this, &header](QPrinter* target) { app::PrintPages(*previewDocument_, header, *target); });
+    dialog.exec();
 }
 
 }  // namespace vornikel

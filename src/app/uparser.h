@@ -83,7 +83,13 @@ public:
     // The conversion run over the selected entries of the file list.
     void Parse();
     // Loads the RTF document `documentName` into RichEdit1 and enters preview mode. Throws IoError.
-    void ShowPreview(const std::string& documentName);
+    // `sourceName` is the source it was made from (by default the document's name without ".rtf"), read
+    // again when the document is copied as HTML, and named in the printed pages' header.
+    void ShowPreview(const std::string& documentName, const std::string& sourceName = {});
+    // In preview mode: the document onto the clipboard as RTF, HTML and plain text (Document kopiëren),
+    // and the document to the printer through the print preview (Afdrukken...).
+    void CopyDocument();
+    void PrintDocument();
 
     // The directory the controls show, which is the process's current directory. Entering another one
     // refills the lists; one that cannot be entered is reported and nothing changes (false).
@@ -139,6 +145,8 @@ private:
     void DirectoryChosen(QTreeWidgetItem* item);
 
     QMenuBar* menuBar_;
+    QAction* copyAction_;
+    QAction* printAction_;
     QMenu* optionsMenu_;
     QAction* lineNumbersAction_;
     QAction* pascalAction_;
@@ -155,6 +163,10 @@ private:
     // The directory last shown on each volume, by the volume's root.
     std::map<std::string, std::string> lastDirectoryOnVolume_;
     QTextDocument* previewDocument_ = nullptr;
+    // What the preview shows: the document's bytes, its source and the options it was made with.
+    std::string previewRtf_;
+    std::string previewSource_;
+    DocumentOptions previewOptions_;
     QShortcut* closeKey_;
 };
 

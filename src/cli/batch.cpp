@@ -26,9 +26,14 @@ namespace {
 // usually no message, so this costs little, and it lets the others go on past one very large file.
 constexpr std::size_t kWindow = 1024;
 
+// The suffix of the run's documents.
+std::string_view SuffixOf(const Conversion& conversion, OutputFormat format) {
+    return conversion.suffix.empty() ? TParserEngine::SuffixFor(format) : std::string_view(conversion.suffix);
+}
+
 // The document's name in messages, and the file it is written to.
-std::string DocumentName(const WorkItem& item, OutputFormat format) {
-    if (item.output.empty()) return TParserEngine::OutputNameFor(item.path, format);
+std::string DocumentName(const WorkItem& item, std::string_view suffix) {
+    if (item.output.empty()) return item.path + std::string(suffix);
     if (item.output == kStandardInput) return std::string(kStandardOutputName);
     return item.output;
 }
@@ -36,13 +41,13 @@ std::string DocumentName(const WorkItem& item, OutputFormat format) {
 // Files that read a document an earlier file of the list writes, or write one that an earlier file reads
 // ("a.pas" and "a.pas.htm" under the mask "*"): on one thread they see the earlier file's effect, so in
 // parallel they wait until every earlier file is done. Names are compared as given.
-std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, OutputFormat format) {
+std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, std::string_view suffix) {
     std::vector<bool> waits(work.size());
     std::unordered_set<std::string> sources;
     std::unordered_set<std::string> documents;
     for (std::size_t i = 0; i < work.size(); ++i) {
         if (!work[i].Convertible()) continue;
-        std::string document = DocumentName(work[i], format);
+        std::string document = DocumentName(work[i], suffix);
         waits[i] = documents.contains(work[i].path) || sources.contains(document);
         sources.insert(work[i].path);
         documents.insert(std::move(document));
@@ -58,11 +63,12 @@ std::vector<bool> MustWaitForEarlier(const std::vector<WorkItem>& work, OutputFo
 class ParallelRun {
 public:
     ParallelRun(const std::vector<WorkItem>& work, const DocumentOptions& documents,
-                const std::function<void(const Outcome&)>& report)
+                const std::function<void(const Outcome&)>& report, const Conversion& conversion)
         : work_(work),
           documents_(documents),
           report_(report),
-          waits_(MustWaitForEarlier(work, documents.format)),
+          conversion_(conversion),
+          waits_(MustWaitForEarlier(work, SuffixOf(conversion, documents.format))),
           ring_(kWindow) {}
 
     void Run(unsigned jobs) {
@@ -89,7 +95,7 @@ private:
                 const std::size_t until = waits_[i] ? i : i + 1 > kWindow ? i + 1 - kWindow : 0;
                 reported_changed_.wait(lock, [&] { return reported_ >= until; });
             }
-            Outcome outcome = ConvertOne(engine, work_[i]);
+            Outcome outcome = ConvertOne(engine, work_[i], conversion_);
             std::lock_guard lock(mutex_);
             ring_[i % kWindow] = std::move(outcome);
             if (i != reported_) continue;
@@ -114,6 +120,7 @@ private:
     const std::vector<WorkItem>& work_;
     const DocumentOptions documents_;
     const std::function<void(const Outcome&)>& report_;
+    const Conversion& conversion_;
     const std::vector<bool> waits_;
     std::mutex mutex_;
     std::condition_variable reported_changed_;
@@ -140,14 +147,15 @@ Outcome Failure(const std::string& name, Make make) noexcept {
 
 }  // namespace
 
-Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
+Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion& conversion) noexcept {
     using Status = Outcome::Status;
+    const std::string_view suffix = SuffixOf(conversion, engine.RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml);
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
         if (!item.notice.empty()) return {Status::Noted, item.notice};
         TParserEngine::Source source{item.path};
         if (item.path == kStandardInput) source.fd = 0;
-        TParserEngine::Destination destination{DocumentName(item, engine.Options().format)};
+        TParserEngine::Destination destination{DocumentName(item, suffix)};
         if (item.output == kStandardInput) destination.fd = 1;
         // -o naming a device or a named pipe (/dev/null, a FIFO) writes into it, as a shell's redirection
         // does: a document renamed over it would replace the device itself.
@@ -165,7 +173,9 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
             destination.fd = device.fd;
         }
         destination.makeFolders = item.makeFolder;
-        if (!engine.ConvertIfText(source, destination)) return {Status::NotText, NotTextMessage(item.path)};
+        const bool text = conversion.convert ? conversion.convert(engine, source, destination)
+                                             : engine.ConvertIfText(source, destination);
+        if (!text) return {Status::NotText, NotTextMessage(item.path)};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
         if (item.makeFolder) {
@@ -183,9 +193,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
                 });
             }
         }
-        return Failure(item.path, [&] {
-            return ConversionFailedMessage(item.path, e, DocumentName(item, engine.Options().format));
-        });
+        return Failure(item.path, [&] { return ConversionFailedMessage(item.path, e, DocumentName(item, suffix)); });
     } catch (const std::exception& e) {
         // Out of memory on an enormous line, say: this file fails, the others may still fit.
         return Failure(item.path, [&] { return ConversionFailedMessage(item.path, ReasonOf(e)); });
@@ -195,15 +203,15 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept {
 }
 
 void RunBatch(const std::vector<WorkItem>& work, const DocumentOptions& documents, unsigned jobs,
-              const std::function<void(const Outcome&)>& report) {
+              const std::function<void(const Outcome&)>& report, const Conversion& conversion) {
     const auto workers = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), work.size()));
     if (workers <= 1) {
         // One worker: no threads, the calling thread converts and reports as it goes.
         TParserEngine engine(documents);
-        for (const auto& item : work) report(ConvertOne(engine, item));
+        for (const auto& item : work) report(ConvertOne(engine, item, conversion));
         return;
     }
-    ParallelRun(work, documents, report).Run(workers);
+    ParallelRun(work, documents, report, conversion).Run(workers);
 }
 
 }  // namespace vornikel::cli

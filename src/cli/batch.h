@@ -14,10 +14,7 @@
 
 #include "document_options.h"
 #include "file_list.h"
-
-namespace vornikel {
-class TParserEngine;
-}
+#include "parser_engine.h"
 
 namespace vornikel::cli {
 
@@ -28,12 +25,25 @@ struct Outcome {
     std::string message;  // empty when converted
 };
 
+// Converts one source into one document, as TParserEngine::ConvertIfText does: false (and nothing
+// written) when the source is no text, IoError on failure. The engine holds the run's document options.
+// It may be called on several worker threads at once, each with its own engine.
+using Converter = std::function<bool(TParserEngine& engine, const TParserEngine::Source& source,
+                                     const TParserEngine::Destination& destination)>;
+
+// How the documents of a run are made: the converter (empty: TParserEngine::ConvertIfText) and the
+// suffix of their names (empty: the format's, ".rtf" or ".htm").
+struct Conversion {
+    Converter convert;
+    std::string suffix;
+};
+
 // One file: the text test, then the document beside it or where the item says. Never throws.
-Outcome ConvertOne(TParserEngine& engine, const WorkItem& item) noexcept;
+Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion& conversion = {}) noexcept;
 
 // Converts every item with `jobs` workers (at least one, the calling thread among them) and calls
 // `report` for each outcome in list order, one call at a time, on whichever worker finished the oldest.
 void RunBatch(const std::vector<WorkItem>& work, const DocumentOptions& documents, unsigned jobs,
-              const std::function<void(const Outcome&)>& report);
+              const std::function<void(const Outcome&)>& report, const Conversion& conversion = {});
 
 }  // namespace vornikel::cli

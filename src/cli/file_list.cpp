@@ -11,7 +11,6 @@
 #include "directory_reader.h"
 #include "io_error.h"
 #include "messages.h"
-#include "parser_engine.h"
 
 namespace vornikel::cli {
 
@@ -72,7 +71,7 @@ private:
         WorkItem item{std::move(path), {}};
         if (!into_.path.empty()) {
             const std::string folder = relative.empty() ? into_.path : JoinPath(into_.path, relative);
-            item.output = TParserEngine::OutputNameFor(JoinPath(folder, name), into_.format);
+            item.output = JoinPath(folder, name) + into_.suffix;
             item.makeFolder = true;
         }
         out_.push_back(std::move(item));

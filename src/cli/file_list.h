@@ -40,8 +40,8 @@ struct WorkItem {
 
 // Where the documents go when not beside their sources.
 struct OutputFolder {
-    std::string path;  // empty: beside their sources
-    OutputFormat format = OutputFormat::kHtml;
+    std::string path;             // empty: beside their sources
+    std::string suffix = ".htm";  // the documents' names end in this
 };
 
 std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const FileMask& mask, bool recursive,

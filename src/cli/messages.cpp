@@ -1,15 +1,17 @@
 #include "messages.h"
 
+#include <atomic>
+
 #include "io_error.h"
 #include "options.h"
 
 namespace vornikel::cli {
 
 namespace {
-constexpr std::string_view kProgram = "vornikel-cli: ";
+std::atomic<Program> gProgram{Program::kCli};
 
 std::string Diagnostic(const std::string& text) {
-    std::string line(kProgram);
+    std::string line = DiagnosticPrefix();
     line += text;
     line += '\n';
     return line;
@@ -22,6 +24,16 @@ void AppendOctal(std::string& out, unsigned char c) {
     out += static_cast<char>('0' + (c & 7));
 }
 }  // namespace
+
+void SetProgram(Program program) noexcept { gProgram.store(program, std::memory_order_relaxed); }
+
+Program CurrentProgram() noexcept { return gProgram.load(std::memory_order_relaxed); }
+
+std::string DiagnosticPrefix() {
+    std::string prefix(ProgramName(CurrentProgram()));
+    prefix += ": ";
+    return prefix;
+}
 
 std::string QuotedName(std::string_view name) {
     std::string out;
@@ -56,15 +68,12 @@ std::string QuotedName(std::string_view name) {
     return out;
 }
 
-std::string HelpText() {
-    return "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
-           "Zet Pascal-broncode om in documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
-           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm,\n"
-           "of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n"
-           "\n"
-           "  --rtf              RTF-documenten schrijven (NAAM.rtf)\n"
-           "  --html             HTML-documenten schrijven (NAAM.htm)\n"
-           "  --mask PATRONEN    welke bestanden van een map: patronen gescheiden door ';'\n"
+namespace {
+
+// The options and rules both programs share, from --mask on. `documents` is what -d's line calls the
+// document of a file in MAP; `paper` the format read on white paper.
+std::string SharedHelp(std::string_view documents, std::string_view paper) {
+    return "  --mask PATRONEN    welke bestanden van een map: patronen gescheiden door ';'\n"
            "                     (standaard \"" +
            std::string(kDefaultMask) +
            "\"); hoofdletters en kleine\n"
@@ -76,7 +85,9 @@ std::string HelpText() {
            "  --stdout           hetzelfde als -o -\n"
            "  -d, --output-dir MAP\n"
            "                     de documenten in MAP zetten in plaats van naast de bronnen: dat van een\n"
-           "                     bestand als MAP/NAAM.htm (of .rtf), die van een map op dezelfde plaats onder\n"
+           "                     bestand als " +
+           std::string(documents) +
+           ", die van een map op dezelfde plaats onder\n"
            "                     MAP als hun bronnen onder die map; ontbrekende mappen worden gemaakt, en MAP\n"
            "                     wordt zelf nooit doorlopen. Twee bronnen voor hetzelfde document zijn een\n"
            "                     fout in de opdracht; een bestand dat twee keer is genoemd, wordt één keer\n"
@@ -95,7 +106,9 @@ std::string HelpText() {
            "  --style STIJL|BESTAND\n"
            "                     de kleuren: klassiek (standaard), zwartwit (zonder kleur, om af te\n"
            "                     drukken) of donker (een donkere pagina in HTML), of een kleurthema van\n"
-           "                     Kate (een BESTAND: een pad met '/' of een naam op .theme). RTF wordt op\n"
+           "                     Kate (een BESTAND: een pad met '/' of een naam op .theme). " +
+           std::string(paper) +
+           " wordt op\n"
            "                     wit papier gelezen: daar vervalt de paginakleur en wijkt een te lichte\n"
            "                     tekstkleur voor de klassieke kleur, wat eenmaal wordt gemeld\n"
            "  -j, --jobs N       N bestanden tegelijk omzetten (standaard: het aantal processorkernen);\n"
@@ -118,12 +131,44 @@ std::string HelpText() {
            "2 een fout in de opdracht of een lees- of schrijffout.\n";
 }
 
-std::string VersionText() { return "vornikel-cli " VORNIKEL_VERSION "\n"; }
+constexpr std::string_view kCliUsage = "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n";
+constexpr std::string_view kPdfUsage = "Gebruik: vornikel --pdf [opties] PAD...\n";
+
+}  // namespace
+
+std::string HelpText(Program program) {
+    if (program == Program::kPdf) {
+        return std::string(kPdfUsage) +
+               "Zet Pascal-broncode om in PDF-documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
+               "commentaar blauw en cursief, op pagina's zoals bij afdrukken. Het document van NAAM komt naast\n"
+               "de bron als NAAM.pdf, of met -d in een andere map; een bestaand document met die naam wordt\n"
+               "vervangen. Er is geen beeldscherm voor nodig.\n"
+               "\n"
+               "  --pdf              PDF-documenten schrijven (NAAM.pdf); zonder deze optie opent vornikel\n"
+               "                     zijn venster\n" +
+               SharedHelp("MAP/NAAM.pdf", "PDF");
+    }
+    return std::string(kCliUsage) +
+           "Zet Pascal-broncode om in documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
+           "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm,\n"
+           "of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n"
+           "\n"
+           "  --rtf              RTF-documenten schrijven (NAAM.rtf)\n"
+           "  --html             HTML-documenten schrijven (NAAM.htm)\n" +
+           SharedHelp("MAP/NAAM.htm (of .rtf)", "RTF");
+}
+
+std::string VersionText(Program program) {
+    std::string text(ProgramName(program));
+    text += " " VORNIKEL_VERSION "\n";
+    return text;
+}
 
 std::string UsageErrorText(const std::string& error) {
-    return Diagnostic(error) +
-           "Gebruik: vornikel-cli --rtf|--html [opties] PAD...\n"
-           "Meer uitleg: vornikel-cli --help\n";
+    const Program program = CurrentProgram();
+    const std::string name(ProgramName(program));
+    return Diagnostic(error) + std::string(program == Program::kPdf ? kPdfUsage : kCliUsage) + "Meer uitleg: " + name +
+           (program == Program::kPdf ? " --pdf --help\n" : " --help\n");
 }
 
 std::string NotTextMessage(const std::string& name) { return Diagnostic(QuotedName(name) + " is geen ASCII bestand."); }

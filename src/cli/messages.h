@@ -1,10 +1,13 @@
-// Every text vornikel-cli shows to people, in Dutch like the rest of the program. The engine reports
-// failures as IoError values; only here do they become sentences. Diagnostics take the GNU form: one
-// line each, "vornikel-cli: " first, names in double quotes with control characters escaped.
+// Every text vornikel-cli (and `vornikel --pdf`) shows to people, in Dutch like the rest of the program.
+// The engine reports failures as IoError values; only here do they become sentences. Diagnostics take
+// the GNU form: one line each, the program's name first ("vornikel-cli: "), names in double quotes with
+// control characters escaped.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "program.h"
 
 namespace vornikel {
 class IoError;
@@ -12,8 +15,15 @@ class IoError;
 
 namespace vornikel::cli {
 
-std::string HelpText();
-std::string VersionText();
+// The program whose name the diagnostics begin with (vornikel-cli until set). A process runs one program,
+// so RunCommandLine sets it once, before the first message; the workers only read it.
+void SetProgram(Program program) noexcept;
+Program CurrentProgram() noexcept;
+
+std::string HelpText(Program program = Program::kCli);
+std::string VersionText(Program program = Program::kCli);
+// What every diagnostic line begins with: the program's name and ": ".
+std::string DiagnosticPrefix();
 // The usage error line plus the usage and a pointer to --help.
 std::string UsageErrorText(const std::string& error);
 

@@ -9,6 +9,7 @@
 
 #include "look_messages.h"
 #include "messages.h"
+#include "parser_engine.h"
 
 namespace vornikel::cli {
 
@@ -91,7 +92,8 @@ Options Usage(std::string message) {
 
 }  // namespace
 
-Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
+Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Program program) {
+    const bool pdf = program == Program::kPdf;
     Options o;
     bool sawRtf = false;
     bool sawHtml = false;
@@ -142,7 +144,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
             o.action = Options::Action::Version;
             return o;
         }
-        if (name == "--rtf") {
+        if (pdf && (name == "--rtf" || name == "--html")) {
+            return Usage("optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF");
+        }
+        if (name == "--pdf") {
+            if (!pdf) return Usage("PDF maakt vornikel --pdf, niet vornikel-cli");
+        } else if (name == "--rtf") {
             sawRtf = true;
         } else if (name == "--html") {
             sawHtml = true;
@@ -198,7 +205,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
     }
 
     if (sawRtf && sawHtml) return Usage("kies --rtf of --html, niet allebei");
-    if (!sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
+    if (!pdf && !sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
     if (o.paths.empty()) {
         if (!inputWaiting) return Usage("geef minstens één bestand of map op");
         o.paths.emplace_back("-");
@@ -214,7 +221,9 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting) {
         }
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
-    o.documents.format = sawRtf ? OutputFormat::kRtf : OutputFormat::kHtml;
+    // A PDF is drawn from the RTF document.
+    o.documents.format = sawRtf || pdf ? OutputFormat::kRtf : OutputFormat::kHtml;
+    o.suffix = std::string(pdf ? kPdfSuffix : TParserEngine::SuffixFor(o.documents.format));
     return o;
 }
 

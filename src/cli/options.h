@@ -6,16 +6,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document_options.h"
 #include "file_mask.h"
+#include "program.h"
 
 namespace vornikel::cli {
 
 inline constexpr const char* kDefaultMask = kPascalSourcesMask;
 // More workers than this cannot help on any machine we run on; a typo like -j 1000000 is an error.
 inline constexpr unsigned kMaxJobs = 1024;
+// The suffix of the documents `vornikel --pdf` makes.
+inline constexpr std::string_view kPdfSuffix = ".pdf";
 
 struct Options {
     enum class Action { Convert, Help, Version, UsageError };
@@ -23,8 +27,10 @@ struct Options {
     Action action = Action::Convert;
     std::string error;  // the usage error, when action is UsageError
 
-    // What every document looks like.
+    // What every document looks like (for PDF: its RTF document, from which the PDF is drawn).
     DocumentOptions documents;
+    // The documents' names end in this: ".rtf", ".htm" or ".pdf".
+    std::string suffix;
     std::string mask = kDefaultMask;
     bool recursive = false;
     // The one source's document goes here instead of beside it; "-" is standard output, empty beside.
@@ -38,8 +44,10 @@ struct Options {
     std::vector<std::string> paths;
 };
 
-// `inputWaiting`: standard input is a pipe or a file, read when no PATH is given.
-Options ParseArguments(int argc, const char* const* argv, bool inputWaiting);
+// `inputWaiting`: standard input is a pipe or a file, read when no PATH is given. For Program::kPdf the
+// command line is that of `vornikel --pdf`: --pdf is taken, --rtf and --html are usage errors, and the
+// documents are RTF named PATH.pdf.
+Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Program program = Program::kCli);
 
 // The number of cores this process may run on.
 unsigned DefaultJobs();

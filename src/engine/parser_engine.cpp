@@ -149,7 +149,13 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
 }
 
 std::string TParserEngine::OutputNameFor(const std::string& sourceName, OutputFormat format) {
-    return sourceName + (format == OutputFormat::kRtf ? ".rtf" : ".htm");
+    std::string name = sourceName;
+    name += SuffixFor(format);
+    return name;
+}
+
+std::string_view TParserEngine::SuffixFor(OutputFormat format) noexcept {
+    return format == OutputFormat::kRtf ? ".rtf" : ".htm";
 }
 
 namespace {
@@ -266,23 +272,42 @@ bool TParserEngine::ConvertFileIfText(const std::string& sourceName, const std::
     return ConvertIfText({sourceName}, {outputName});
 }
 
+namespace {
+
+// A document's destination: a descriptor written through, or a file written safely (safe_file.h), its
+// missing folders made first when asked. `fill` writes the document into the writer it is given.
+template <class Fill>
+void WriteTo(const TParserEngine::Destination& destination, Fill fill) {
+    if (destination.fd >= 0) {
+        FdWriter out(destination.fd, destination.name);
+        fill(out);
+        out.Flush();
+        return;
+    }
+    if (destination.makeFolders) MakeFolders(FolderOf(destination.name));
+    SafeFile out(destination.name);
+    fill(out.Writer());
+    out.Commit();
+}
+
+}  // namespace
+
 bool TParserEngine::ConvertIfText(const Source& source, const Destination& destination) {
     const DocumentOptions options = Options();
     std::optional<SourceReader> reader = source.fd >= 0
                                              ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers)
                                              : SourceReader::OpenText(source.name, options.lineNumbers);
     if (!reader) return false;
-    if (destination.fd >= 0) {
-        FdWriter out(destination.fd, destination.name);
-        WriteDocument(options, *reader, out);
-        out.Flush();
-    } else {
-        if (destination.makeFolders) MakeFolders(FolderOf(destination.name));
-        SafeFile out(destination.name);
-        WriteDocument(options, *reader, out.Writer());
-        out.Commit();
-    }
+    WriteTo(destination, [&](FdWriter& out) { WriteDocument(options, *reader, out); });
     return true;
+}
+
+std::optional<std::string> ReadSourceIfText(const TParserEngine::Source& source) {
+    return SourceReader::ReadWholeIfText(source.name, source.fd);
+}
+
+void WriteDocumentBytes(const TParserEngine::Destination& destination, std::string_view bytes) {
+    WriteTo(destination, [&](FdWriter& out) { out.Write(bytes); });
 }
 
 }  // namespace vornikel

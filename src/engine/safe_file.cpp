@@ -63,6 +63,11 @@ void FdWriter::Flush() {
     buffer_.clear();
 }
 
+void FdWriter::Write(std::string_view bytes) {
+    Flush();
+    if (!WriteAll(fd_, bytes)) throw IoError(label_, errno);
+}
+
 SafeFile::SafeFile(std::string target) : target_(std::move(target)), writer_(CreateTemp(target_, tempName_), target_) {}
 
 SafeFile::~SafeFile() { Discard(); }

@@ -25,6 +25,8 @@ public:
         if (buffer_.size() >= kFlushAt) Flush();
     }
     void Flush();
+    // Flushes the buffer, then writes `bytes` straight through: for a document made whole elsewhere.
+    void Write(std::string_view bytes);
     int Fd() const noexcept { return fd_; }
 
 private:

@@ -300,28 +300,23 @@ bool SourceReader::FirstBytesAreText(const std::string& name) noexcept {
     }
 }
 
-std::optional<SourceReader> SourceReader::OpenText(const std::string& name, bool countLines) {
-    std::optional<SourceReader> r(SourceReader{});
-    if (!r->Open(name) || !r->FirstBufferIsText()) return std::nullopt;
-    r->DetectEncoding(r->fd_, false, countLines);
-    return r;
-}
-
-std::optional<SourceReader> SourceReader::ReadText(int fd, const std::string& name, bool countLines) {
-    std::optional<SourceReader> r(SourceReader{});
-    r->name_ = name;
+std::optional<int> SourceReader::StartText(const std::string& name, int fd) {
+    if (fd < 0) {
+        if (!Open(name) || !FirstBufferIsText()) return std::nullopt;
+        return fd_;
+    }
+    name_ = name;
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw IoError(name, errno);
     if (S_ISREG(st.st_mode)) {
         // Redirected from a file: read it in place, from where the descriptor stands, through a copy of
         // the descriptor that the reader may close.
-        r->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (r->fd_ < 0) throw IoError(name, errno);
-        r->start_ = ::lseek(r->fd_, 0, SEEK_CUR);
-        if (r->start_ < 0 || !r->ReadFirst(r->fd_, kTextTestBytes)) throw IoError(name, errno);
-        if (!r->FirstBufferIsText()) return std::nullopt;
-        r->DetectEncoding(r->fd_, false, countLines);
-        return r;
+        fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) throw IoError(name, errno);
+        start_ = ::lseek(fd_, 0, SEEK_CUR);
+        if (start_ < 0 || !ReadFirst(fd_, kTextTestBytes)) throw IoError(name, errno);
+        if (!FirstBufferIsText()) return std::nullopt;
+        return fd_;
     }
     // A pipe, terminal or socket: a whole buffer first, so that a short stream stays in memory.
     if (S_ISFIFO(st.st_mode)) {
@@ -329,10 +324,43 @@ std::optional<SourceReader> SourceReader::ReadText(int fd, const std::string& na
         // reads and as many wake-ups of the writer per buffer. Left as it is when refused.
         ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kChunk));
     }
-    if (!r->ReadFirst(fd, kChunk)) throw IoError(name, errno);
-    if (!r->FirstBufferIsText()) return std::nullopt;
-    r->DetectEncoding(r->finished_ ? -1 : fd, true, countLines);
+    if (!ReadFirst(fd, kChunk)) throw IoError(name, errno);
+    if (!FirstBufferIsText()) return std::nullopt;
+    return finished_ ? -1 : fd;
+}
+
+std::optional<SourceReader> SourceReader::OpenText(const std::string& name, bool countLines) {
+    std::optional<SourceReader> r(SourceReader{});
+    if (!r->StartText(name, -1)) return std::nullopt;
+    r->DetectEncoding(r->fd_, false, countLines);
     return r;
+}
+
+std::optional<SourceReader> SourceReader::ReadText(int fd, const std::string& name, bool countLines) {
+    std::optional<SourceReader> r(SourceReader{});
+    const std::optional<int> rest = r->StartText(name, fd);
+    if (!rest) return std::nullopt;
+    // A stream cannot be read twice: it is copied while the encoding is decided.
+    r->DetectEncoding(*rest, *rest != r->fd_, countLines);
+    return r;
+}
+
+std::optional<std::string> SourceReader::ReadWholeIfText(const std::string& name, int fd) {
+    SourceReader r;
+    const std::optional<int> rest = r.StartText(name, fd);
+    if (!rest) return std::nullopt;
+    std::string bytes(r.data_, r.end_);
+    if (*rest >= 0 && !r.finished_) {
+        for (;;) {
+            const std::size_t had = bytes.size();
+            bytes.resize(had + kChunk);
+            const ssize_t got = ReadSome(*rest, bytes.data() + had, kChunk);
+            if (got < 0) throw IoError(name, errno);
+            bytes.resize(had + static_cast<std::size_t>(got));
+            if (got == 0) break;
+        }
+    }
+    return bytes;
 }
 
 SourceReader::SourceReader(SourceReader&& o) noexcept

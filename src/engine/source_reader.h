@@ -37,6 +37,9 @@ public:
     // test: empty when its first bytes fail it (nothing, or a control byte). Throws IoError naming `name`
     // when the descriptor cannot be read, or naming the temporary directory when the copy fails.
     static std::optional<SourceReader> ReadText(int fd, const std::string& name, bool countLines = false);
+    // The whole source as bytes, read as OpenText (fd < 0: the file `name`) or ReadText (fd >= 0) reads
+    // it, with the same text test: empty when it fails. Throws IoError naming `name` as they do.
+    static std::optional<std::string> ReadWholeIfText(const std::string& name, int fd = -1);
     // The text test alone (IsAsciiFile): whether `name` opens as a source and its first bytes pass. Any
     // failure is the answer false; nothing is thrown.
     static bool FirstBytesAreText(const std::string& name) noexcept;
@@ -63,6 +66,10 @@ private:
     // bytes in all; false (with errno set) on failure.
     bool ReadFirst(int fd, std::size_t enough, std::size_t most = SIZE_MAX);
     bool Fill();
+    // Opens the source (the file `name`, or `fd` from where it stands) and reads its first buffer: empty
+    // when that fails the text test (a file that cannot be opened included). Else the descriptor the
+    // rest is read from, -1 when there is no rest.
+    std::optional<int> StartText(const std::string& name, int fd);
     // Decides the encoding and counts lines from the first buffer and, when the source goes on past it,
     // from the rest of `in`, copied to a temporary file first when `spool`. Leaves the reader at the
     // first line.

@@ -491,7 +491,10 @@ TEST_F(WindowFeedbackTest, PreviewIsReadWithTheKeyboard) {
 
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), view->toPlainText());
+    // The source's lines: the space before each RTF line end is the document's, not the source's.
+    std::string lines = source;
+    std::erase(lines, '\r');
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), lines);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("writeln(299);")));
     EXPECT_EQ(test::ReadFile(dir_ / "long.pas"), source) << "the read-only view changed nothing";
 }

@@ -1,11 +1,15 @@
 // Converting files on disk: where the document goes, what replaces what, and what a failure leaves.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "io_error.h"
 #include "parser_engine.h"
@@ -90,6 +94,101 @@ TEST_F(ConvertFileTest, ToDescriptor) {
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     EXPECT_EQ(got, engine.ConvertText("end."));
+}
+
+// A converter that makes its documents itself reads and writes them apart: it must see the same text test
+// as ConvertIfText, and the bytes it reads must give the document ConvertIfText writes.
+TEST_F(ConvertFileTest, SourceReadApartPassesTheSameTextTest) {
+    std::string large;  // past the first read buffer, with UTF-8 only near its end
+    while (large.size() < (600u << 10)) large += "begin { comment } end;\r\n";
+    large += "s := 'café';\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text", "unit A;\n{ c }\nend.\n"},
+        {"end mark inside", "begin\x1a after the mark"},
+        {"large UTF-8", large},
+        {"not text",
+         "\x7f"
+         "ELF\x02\x01"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string src = dir.File("src.pas");
+        const std::string out = dir.File("src.pas.htm");
+        test::WriteFile(src, c.bytes);
+        fs::remove(out);
+        const bool text = engine.ConvertIfText({src}, {out});
+        const std::optional<std::string> read = ReadSourceIfText({src});
+        ASSERT_EQ(read.has_value(), text);
+        if (!text) continue;
+        EXPECT_TRUE(*read == c.bytes) << "the whole file, as it is";
+        EXPECT_TRUE(engine.ConvertText(*read) == test::ReadFile(out));
+        // The same from a descriptor: a redirected file, read from where it stands.
+        const int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 1, SEEK_SET), 1);
+        const std::optional<std::string> rest = ReadSourceIfText({"-", fd});
+        ::close(fd);
+        ASSERT_TRUE(rest.has_value());
+        EXPECT_TRUE(*rest == c.bytes.substr(1));
+    }
+    EXPECT_FALSE(ReadSourceIfText({dir.File("missing.pas")})) << "as ConvertIfText: no text to convert";
+
+    // A pipe, with a control byte first: not text.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "\x01x", 2), 2);
+    ::close(fds[1]);
+    EXPECT_FALSE(ReadSourceIfText({"-", fds[0]}));
+    ::close(fds[0]);
+}
+
+TEST_F(ConvertFileTest, DocumentBytesWrittenSafely) {
+    // Into missing folders, replacing an older document.
+    const std::string doc = dir.File("x/y/a.pdf");
+    WriteDocumentBytes({doc, -1, true}, "old");
+    WriteDocumentBytes({doc, -1, true}, "%PDF new");
+    EXPECT_EQ(test::ReadFile(doc), "%PDF new");
+    EXPECT_EQ(test::Names(dir.Path() / "x/y"), std::vector<std::string>{"a.pdf"}) << "no temporary file stays";
+
+    // A target that cannot be replaced (a folder in its place) and a folder that cannot be made (a file in
+    // its place): the IoError names it, and nothing is left behind.
+    fs::create_directory(dir.File("b.pdf"));
+    test::WriteFile(dir.File("file"), "mine");
+    const struct {
+        const char* name;
+        std::string target;
+        bool makeFolders;
+        std::string named;
+    } failures[] = {
+        {"folder in the place", dir.File("b.pdf"), false, dir.File("b.pdf")},
+        {"file where a folder goes", dir.File("file/c.pdf"), true, dir.File("file")},
+        {"missing folder not made", dir.File("none/c.pdf"), false, dir.File("none/c.pdf")},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        try {
+            WriteDocumentBytes({f.target, -1, f.makeFolders}, "%PDF");
+            ADD_FAILURE() << "written";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.Path(), f.named);
+        }
+    }
+    EXPECT_EQ(test::Names(dir.Path()), (std::vector<std::string>{"b.pdf", "file", "x"}));
+    EXPECT_TRUE(fs::is_empty(dir.File("b.pdf")));
+
+    // A descriptor is written through, as standard output is.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    WriteDocumentBytes({"standaarduitvoer", fds[1]}, "%PDF on a pipe");
+    ::close(fds[1]);
+    char buf[64];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    ::close(fds[0]);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "%PDF on a pipe");
 }
 
 }  // namespace

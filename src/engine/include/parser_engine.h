@@ -10,9 +10,13 @@
 //   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
 //   ConvertIfText any source (a file or standard input) -> any destination (a file or standard output)
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
+//   ReadSourceIfText, WriteDocumentBytes
+//                 ConvertIfText's reading and writing apart, for a converter that makes its documents
+//                 itself (a PDF drawn from the RTF document, say)
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +119,10 @@ public:
     // or cannot be read to its end; throws IoError as ConvertFile does.
     bool ConvertIfText(const Source& source, const Destination& destination);
 
-    // The document's name: the source name with ".rtf" or ".htm" appended.
+    // The document's name: the source name with the format's suffix appended.
     static std::string OutputNameFor(const std::string& sourceName, OutputFormat format);
+    // The format's suffix: ".rtf" or ".htm".
+    static std::string_view SuffixFor(OutputFormat format) noexcept;
 
 private:
     template <class Sink>
@@ -133,5 +139,13 @@ private:
     // Counts the changes of look_, so that a line's highlighting need not compare looks.
     unsigned lookVersion_ = 0;
 };
+
+// A whole source (the file, or the descriptor read to its end) as bytes, for ConvertText: empty when
+// ConvertIfText's text test says it is no text. Throws IoError naming the source as ConvertIfText does.
+std::optional<std::string> ReadSourceIfText(const TParserEngine::Source& source);
+// Writes a document's bytes as ConvertIfText writes a document: through the descriptor when it is set,
+// else (its missing folders made when asked) to a temporary file beside the file, renamed over it when
+// complete. Throws IoError naming the file; no half-written file is left.
+void WriteDocumentBytes(const TParserEngine::Destination& destination, std::string_view bytes);
 
 }  // namespace vornikel

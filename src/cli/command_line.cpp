@@ -1,0 +1,158 @@
+#include "command_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "file_list.h"
+#include "look_messages.h"
+#include "messages.h"
+#include "options.h"
+#include "write_all.h"
+
+namespace vornikel::cli {
+namespace {
+
+// Below this many files a run is over before a progress line could tell anyone anything.
+constexpr std::size_t kManyFiles = 50;
+
+// Writes the outcomes' messages to standard error and, on a terminal, keeps a progress line below them.
+class Reporter {
+public:
+    explicit Reporter(std::size_t total) : total_(total), progress_(total >= kManyFiles && ::isatty(2)) {}
+
+    void Report(const Outcome& outcome) {
+        switch (outcome.status) {
+            case Outcome::Status::Converted: break;
+            case Outcome::Status::NotText: notText_ = true; break;
+            case Outcome::Status::Failed: failed_ = true; break;
+            case Outcome::Status::Noted: break;
+        }
+        ++done_;
+        if (!outcome.message.empty()) {
+            ClearProgress();
+            WriteAll(2, outcome.message);
+        }
+        if (progress_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!shown_ || now - lastDrawn_ >= std::chrono::milliseconds(100)) {
+                // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
+                std::string line(1, '\r');
+                line += ProgressText(done_, total_);
+                line += "\x1b[K";
+                WriteAll(2, line);
+                shown_ = true;
+                lastDrawn_ = now;
+            }
+        }
+    }
+
+    int Finish() {
+        ClearProgress();
+        if (failed_) return kFailure;
+        return notText_ ? kSomeNotText : kAllConverted;
+    }
+
+private:
+    void ClearProgress() {
+        if (shown_) WriteAll(2, "\r\x1b[K");
+        shown_ = false;
+    }
+
+    std::size_t total_;
+    bool progress_;
+    std::size_t done_ = 0;
+    bool notText_ = false;
+    bool failed_ = false;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_;
+};
+
+bool StandardInputWaiting() {
+    struct stat st {};
+    return ::fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode));
+}
+
+// What the batch cannot tell about a named output: a directory as the source, or the output being the
+// source itself (whose text would be lost). The usage error, or empty.
+std::string OutputUsageError(const Options& options) {
+    const std::string& path = options.paths.front();
+    struct stat source {};
+    if (path == kStandardInput || ::stat(path.c_str(), &source) != 0) return {};  // reported when converted
+    if (S_ISDIR(source.st_mode)) return options.outputOption + " werkt met één bestand, niet met een map";
+    struct stat output {};
+    if (options.output != kStandardInput && ::lstat(options.output.c_str(), &output) == 0 &&
+        output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
+        return "het document zou de bron " + QuotedName(path) + " zelf vervangen";
+    }
+    return {};
+}
+
+// An output folder that is a file already: each document would fail alike, so it is said once, up front.
+std::string OutputDirUsageError(const Options& options) {
+    struct stat st {};
+    if (::stat(options.outputDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        return options.outputDirOption + ": \"" + options.outputDir + "\" is geen map";
+    }
+    return {};
+}
+
+// The look checked before anything is written (its theme file read): a bad one is a usage error. In RTF,
+// the colours that give way on white paper are said once, here, rather than per document.
+int CheckTheLook(const DocumentOptions& documents) {
+    try {
+        const std::vector<GivenWay> given = CheckLook(documents.look);
+        if (documents.format == OutputFormat::kRtf) {
+            if (const std::string text = GivenWayText(documents.look.style, given); !text.empty()) {
+                WriteAll(2, DiagnosticPrefix() + text);
+            }
+        }
+    } catch (const LookError& e) {
+        WriteAll(2, UsageErrorText(LookErrorText(e)));
+        return kFailure;
+    }
+    return kAllConverted;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, Program program, const Converter& convert) {
+    if (program == Program::kPdf && !convert) throw std::invalid_argument("PDF documents need a converter");
+    SetProgram(program);
+    const Options options = ParseArguments(argc, argv, StandardInputWaiting(), program);
+    switch (options.action) {
+        case Options::Action::Help: WriteAll(1, HelpText(program)); return kAllConverted;
+        case Options::Action::Version: WriteAll(1, VersionText(program)); return kAllConverted;
+        case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
+        case Options::Action::Convert: break;
+    }
+    const auto usageError = [](const std::string& error) {
+        WriteAll(2, UsageErrorText(error));
+        return kFailure;
+    };
+    if (!options.output.empty()) {
+        if (const std::string error = OutputUsageError(options); !error.empty()) return usageError(error);
+    }
+    if (!options.outputDir.empty()) {
+        if (const std::string error = OutputDirUsageError(options); !error.empty()) return usageError(error);
+    }
+
+    if (const int status = CheckTheLook(options.documents); status != kAllConverted) return status;
+
+    std::vector<WorkItem> work =
+        CollectWork(options.paths, FileMask(options.mask), options.recursive, {options.outputDir, options.suffix});
+    if (!options.outputDir.empty()) {
+        if (const std::string error = KeepOneSourcePerDocument(work); !error.empty()) return usageError(error);
+    }
+    if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
+    Reporter reporter(work.size());
+    RunBatch(work, options.documents, options.jobs > 0 ? options.jobs : DefaultJobs(),
+             [&](const Outcome& outcome) { reporter.Report(outcome); }, {convert, options.suffix});
+    return reporter.Finish();
+}
+
+}  // namespace vornikel::cli
