@@ -8,6 +8,7 @@
 #   redirected / file        the same with the source redirected from the file (< file)
 #   -n per byte / plain      CPU per byte written with line numbers against without
 #   --pascal / classic       the Pascal reading against the classic highlighter (whole run)
+#   look / classic           another look (--font, --size, --style donker) against the classic look
 #
 # With engine_bench (built with the project) also, from the same rounds and the same bytes:
 #
@@ -95,6 +96,8 @@ for ((r = 0; r < RUNS; r++)); do
         add "file.$fmt" "$(cpu "$CLI" --$fmt --stdout "$WORK/src.pas")"
         add "numbered.$fmt" "$(cpu "$CLI" --$fmt -n -o "$WORK/num.$fmt" "$WORK/src.pas")"
         add "pascal.$fmt" "$(cpu "$CLI" --$fmt --pascal -o "$WORK/pas.$fmt" "$WORK/src.pas")"
+        add "look.$fmt" "$(cpu "$CLI" --$fmt --font 'DejaVu Sans Mono' --size 10.5 --style donker \
+            -o "$WORK/look.$fmt" "$WORK/src.pas")"
         add "bytes.$fmt" "$size"
         add "numbytes.$fmt" "$(stat -c %s "$WORK/num.$fmt")"
     done
@@ -102,14 +105,15 @@ done
 
 m() { printf '%s' "${samples[$1]}" | median; }
 echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; median CPU seconds of $RUNS alternated rounds"
-printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s\n' format conversion copy ratio pipe/file redir/file -n/byte pascal ratio
+printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s %10s %10s\n' format conversion copy ratio pipe/file redir/file \
+    -n/byte pascal ratio look ratio
 for fmt in html rtf; do
     conv=$(m conv.$fmt) copy=$(m copy.$fmt) file=$(m file.$fmt)
     perbyte=$(awk -v n="$(m numbered.$fmt)" -v nb="$(m numbytes.$fmt)" -v c="$conv" -v b="$(m bytes.$fmt)" \
         'BEGIN { printf "%.2f", (n / nb) / (c / b) }')
-    printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s\n' "$fmt" "$conv" "$copy" "$(ratio "$conv" "$copy")" \
+    printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s %10s %10s\n' "$fmt" "$conv" "$copy" "$(ratio "$conv" "$copy")" \
         "$(ratio "$(m pipe.$fmt)" "$file")" "$(ratio "$(m redir.$fmt)" "$file")" "$perbyte" \
-        "$(m pascal.$fmt)" "$(ratio "$(m pascal.$fmt)" "$conv")"
+        "$(m pascal.$fmt)" "$(ratio "$(m pascal.$fmt)" "$conv")" "$(m look.$fmt)" "$(ratio "$(m look.$fmt)" "$conv")"
 done
 if [[ -n ${samples[ps.html]:-} ]]; then
     echo "With engine_bench, median CPU milliseconds over the same lines (wide: the processor's vectors)"
