@@ -47,7 +47,8 @@ bool ConvertToPdf(TParserEngine& engine, const TParserEngine::Source& source,
     if (!text) return false;
     const std::string rtf = engine.ConvertText(*text);
     // The header names the source as it was given; standard input by the name it goes by in messages.
-    const PageHeader header = HeaderOf(QFile::decodeName(source.name.c_str()), source.fd >= 0 ? std::string() : source.name);
+    const PageHeader header =
+        HeaderOf(QFile::decodeName(source.name.c_str()), source.fd >= 0 ? std::string() : source.name);
     std::string pdf;
     {
         const std::lock_guard<std::mutex> turn(drawing);

@@ -417,7 +417,9 @@ TEST_F(FormTest, OptionsMenuChoicesGoIntoTheDocuments) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     auto* options = f.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(f.MenuBar()->actions().front()->text(), QStringLiteral("&Opties"));
+    QStringList menus;
+    for (const QAction* menu : f.MenuBar()->actions()) menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Bestand"), QStringLiteral("&Opties")}));
     QTest::keyClick(&f, Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); })) << "Alt+O opens the menu";
     options->close();

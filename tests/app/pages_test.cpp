@@ -28,17 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The standard output of `command`, or nullopt when it could not run.
-std::optional<std::string> Output(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
-    return out;
-}
 
-bool HavePoppler() { return Output("pdftotext -v 2>&1").has_value(); }
+bool HavePoppler() { return test::CommandOutput("pdftotext -v 2>&1").has_value(); }
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -61,7 +52,7 @@ protected:
         return PrintPages(*document, header, writer);
     }
     std::string Text(const char* how = "-layout") {
-        return Output(std::string("pdftotext ") + how + " " + pdf_.string() + " -").value_or("");
+        return test::CommandOutput(std::string("pdftotext ") + how + " " + pdf_.string() + " -").value_or("");
     }
 
     test::TempDir dir_;
@@ -80,10 +71,10 @@ TEST_F(PagesTest, EveryPageHasItsHeaderAndTheTextIsWhole) {
     const int pages = Print(source, {.format = OutputFormat::kRtf}, {QStringLiteral("proef.pas"), date});
     ASSERT_GE(pages, 2);
 
-    const std::string info = Output("pdfinfo " + pdf_.string()).value_or("");
+    const std::string info = test::CommandOutput("pdfinfo " + pdf_.string()).value_or("");
     EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-    const std::string fonts = Output("pdffonts " + pdf_.string()).value_or("");
+    const std::string fonts = test::CommandOutput("pdffonts " + pdf_.string()).value_or("");
     // Every font embedded: the column "emb" (the fourth from the right) says yes.
     std::istringstream fontRows(fonts);
     int embedded = 0;

@@ -81,7 +81,7 @@ CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args
         argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobodyUid), "--regid=" + std::to_string(kNobodyGid),
                 "--clear-groups", "--"};
     }
-    argv.push_back(VORNIKEL_BINARY_DIR "/vornikel-cli");
+    argv.push_back(VORNIKEL_BINARY_DIR "/" + options_.program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -129,7 +129,7 @@ CliProcess::CliProcess(const fs::path& cwd, const std::vector<std::string>& args
     const auto p = Pointers(argv);
     const auto e = Pointers(env);
     pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("cannot start vornikel-cli");
+    if (pid_ < 0) throw std::runtime_error("cannot start " + options_.program);
     if (pid_ == 0) {
         // Only async-signal-safe calls between fork and exec.
         if (terminal && (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0)) ::_exit(127);

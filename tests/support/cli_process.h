@@ -51,6 +51,7 @@ struct CliOptions {
     std::chrono::seconds limit{120};  // killed when it runs longer: a hang
     Stdin input = {};
     std::vector<std::string> environment = {};  // more variables for the child, as NAME=value
+    std::string program = "vornikel-cli";       // the built program to run; "vornikel" for its --pdf
 };
 
 struct CliResult {
@@ -61,7 +62,8 @@ struct CliResult {
     long peakRssKb = 0;     // the child's peak resident memory
 };
 
-// vornikel-cli started in `cwd` with `args`; the child is killed and reaped when the object goes.
+// vornikel-cli (or options.program) started in `cwd` with `args`; the child is killed and reaped when the
+// object goes.
 class CliProcess {
 public:
     CliProcess(const std::filesystem::path& cwd, const std::vector<std::string>& args, CliOptions options = {});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ private:
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// The standard output of the shell command `command`, or nothing when it could not run or failed.
+std::optional<std::string> CommandOutput(const std::string& command);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // The names in a directory (not recursive), sorted.
 std::vector<std::string> Names(const std::filesystem::path& dir);
