@@ -223,5 +223,11 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         putPadded(commOffBytes, commOffSize);
     }
     text.SetSize(static_cast<std::size_t>(p - base));
-    flags = {inString, inLineComment, inBraceComment, inStarComment};
+    // One store of all four: the caller reads them back at once, and four byte stores read as one word
+    // cannot be forwarded, a stall at every line.
+    const LexFlags after{inString, inLineComment, inBraceComment, inStarComment};
+    std::uint32_t word;
+    static_assert(sizeof word == sizeof after);
+    std::memcpy(&word, &after, sizeof word);
+    std::memcpy(static_cast<void*>(&flags), &word, sizeof word);
 }

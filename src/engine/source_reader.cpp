@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -75,41 +77,81 @@ bool HasBom(const char* p, std::size_t n) noexcept {
            static_cast<unsigned char>(p[2]) == 0xBF;
 }
 
-// Where the next line end or byte 26 is in p[from, to), or `to`.
-inline std::size_t FindLineStop(const char* p, std::size_t from, std::size_t to) noexcept {
-    std::size_t i = from;
+// Bit k of each: byte k of a block of the source is CR, LF or byte 26.
+struct StopMasks {
+    std::uint64_t cr = 0, lf = 0, eot = 0;
+    std::uint64_t All() const noexcept { return cr | lf | eot; }
+};
+
+// The masks of the `len` bytes at p (1 to 64).
+inline StopMasks StopMasksOf(const char* p, std::size_t len) noexcept {
+    StopMasks m;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, within the buffer's filled part.
+    alignas(16) char tail[64];
+    if (len < 64) {
+        // A short block at the end of the filled part: classified from a copy, so nothing past it is read.
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, p, len);
+        p = tail;
+    }
+    const auto bits = [](__m128i x) { return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))}; };
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
                   eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
-    for (; i + 16 <= to; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eot));
-        if (const int bits = _mm_movemask_epi8(hit); bits != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m.cr |= bits(_mm_cmpeq_epi8(v, cr)) << (16 * k);
+        m.lf |= bits(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+        m.eot |= bits(_mm_cmpeq_epi8(v, eot)) << (16 * k);
+    }
+#else
+    for (std::size_t k = 0; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(p[k]);
+        m.cr |= std::uint64_t{c == '\r'} << k;
+        m.lf |= std::uint64_t{c == '\n'} << k;
+        m.eot |= std::uint64_t{c == kEndOfText} << k;
     }
 #endif
-    for (; i < to; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c == '\n' || c == '\r' || c == kEndOfText) return i;
+    return m;
+}
+
+// The same as one mask: any of the three.
+inline std::uint64_t LineStopMask(const char* p, std::size_t len) noexcept {
+#if defined(__SSE2__)
+    alignas(16) char tail[64];
+    if (len < 64) {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, p, len);
+        p = tail;
     }
-    return to;
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eot));
+        mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * k);
+    }
+    return mask;
+#else
+    return StopMasksOf(p, len).All();
+#endif
 }
 
 // Read buffers are kept for the next file on the same thread: a fresh buffer of this size per file is
 // an mmap and a munmap, and in a multi-threaded run every munmap also interrupts the other cores.
-thread_local std::vector<std::string> tSpareBuffers;
+// Never zero-filled: read() fills what is used.
+thread_local std::vector<std::unique_ptr<char[]>> tSpareBuffers;
 
-std::string TakeBuffer() {
-    if (tSpareBuffers.empty()) return std::string(kChunk, '\0');
-    std::string b = std::move(tSpareBuffers.back());
+std::unique_ptr<char[]> TakeBuffer() {
+    if (tSpareBuffers.empty()) return std::make_unique_for_overwrite<char[]>(kChunk);
+    std::unique_ptr<char[]> b = std::move(tSpareBuffers.back());
     tSpareBuffers.pop_back();
     return b;
 }
 
-void GiveBack(std::string&& b) noexcept {
-    if (b.size() != kChunk || tSpareBuffers.size() >= 2) return;
+void GiveBack(std::unique_ptr<char[]>&& b) noexcept {
+    if (!b || tSpareBuffers.size() >= 2) return;
     try {
         tSpareBuffers.push_back(std::move(b));
     } catch (...) {
@@ -147,27 +189,19 @@ public:
     std::size_t Lines() const noexcept { return lines_ + (inLine_ ? 1 : 0); }
 
 private:
-    // The line ends as NextLine sees them: CR LF, CR or LF, and a last line without an end.
+    // The line ends as NextLine sees them: CR LF, CR or LF, and a last line without an end. A piece holds
+    // no byte 26.
     void CountLines(std::string_view piece) noexcept {
         const char* p = piece.data();
         const std::size_t n = piece.size();
-        for (std::size_t i = 0; i < n;) {
-            if (afterCr_) {
-                afterCr_ = false;
-                if (p[i] == '\n') {
-                    ++i;
-                    continue;
-                }
-            }
-            const std::size_t stop = FindLineStop(p, i, n);
-            if (stop == n) {
-                inLine_ = inLine_ || stop > i;
-                break;
-            }
-            ++lines_;
-            inLine_ = false;
-            afterCr_ = p[stop] == '\r';
-            i = stop + 1;
+        for (std::size_t b = 0; b < n; b += 64) {
+            const std::size_t len = std::min<std::size_t>(64, n - b);
+            const StopMasks m = StopMasksOf(p + b, len);
+            const std::uint64_t lfOfCrLf = m.lf & ((m.cr << 1) | (afterCr_ ? 1 : 0));
+            lines_ += static_cast<std::size_t>(__builtin_popcountll(m.cr | (m.lf & ~lfOfCrLf)));
+            const std::uint64_t last = std::uint64_t{1} << (len - 1);
+            afterCr_ = (m.cr & last) != 0;
+            inLine_ = (m.All() & last) == 0;
         }
     }
 
@@ -235,10 +269,10 @@ bool SourceReader::Open(const std::string& name, std::size_t most) {
 
 bool SourceReader::ReadFirst(int fd, std::size_t enough, std::size_t most) {
     storage_ = TakeBuffer();
-    data_ = storage_.data();
-    most = std::min(most, storage_.size());
+    data_ = storage_.get();
+    most = std::min(most, kChunk);
     do {
-        const ssize_t got = ReadSome(fd, storage_.data() + end_, most - end_);
+        const ssize_t got = ReadSome(fd, storage_.get() + end_, most - end_);
         if (got < 0) return false;
         if (got == 0) finished_ = true;
         end_ += static_cast<std::size_t>(got);
@@ -285,6 +319,11 @@ std::optional<int> SourceReader::StartText(const std::string& name, int fd) {
         return fd_;
     }
     // A pipe, terminal or socket: a whole buffer first, so that a short stream stays in memory.
+    if (S_ISFIFO(st.st_mode)) {
+        // A pipe as large as the read buffer, where the system allows it: the default 64 KiB took four
+        // reads and as many wake-ups of the writer per buffer. Left as it is when refused.
+        ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kChunk));
+    }
     if (!ReadFirst(fd, kChunk)) throw IoError(name, errno);
     if (!FirstBufferIsText()) return std::nullopt;
     return finished_ ? -1 : fd;
@@ -329,7 +368,7 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       start_(o.start_),
       name_(std::move(o.name_)),
       storage_(std::move(o.storage_)),
-      data_(storage_.empty() ? o.data_ : storage_.data()),
+      data_(storage_ ? storage_.get() : o.data_),
       pos_(o.pos_),
       end_(o.end_),
       partial_(std::move(o.partial_)),
@@ -337,7 +376,10 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       skipLf_(o.skipLf_),
       finished_(o.finished_),
       utf8_(o.utf8_),
-      lineCount_(o.lineCount_) {
+      lineCount_(o.lineCount_),
+      block_(o.block_),
+      stops_(o.stops_),
+      stream_(o.stream_) {
     o.fd_ = -1;
 }
 
@@ -348,12 +390,26 @@ SourceReader::~SourceReader() {
 
 bool SourceReader::Fill() {
     if (finished_) return false;
-    const ssize_t got = ReadSome(fd_, storage_.data(), storage_.size());
-    if (got < 0) throw IoError(name_, errno);
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    if (got == 0) finished_ = true;
-    return got > 0;
+    for (;;) {
+        const int from = fd_ >= 0 ? fd_ : stream_;
+        if (from < 0) {
+            finished_ = true;
+            return false;
+        }
+        const ssize_t got = ReadSome(from, storage_.get(), kChunk);
+        if (got < 0) throw IoError(name_, errno);
+        if (got == 0 && from == fd_ && stream_ >= 0) {
+            // The copy is used up: the stream goes on where the copying stopped.
+            ::close(fd_);
+            fd_ = -1;
+            continue;
+        }
+        pos_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        block_ = kNoBlock;
+        if (got == 0) finished_ = true;
+        return got > 0;
+    }
 }
 
 void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
@@ -366,33 +422,61 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
     // The whole source (up to byte 26) is in the buffer when there is nothing more to read, or byte 26
     // is in it, or a file's first read fell short: no short read of a regular file before its end
     // happens on Linux.
-    const bool whole = in < 0 || text.size() < first.size() || end_ < storage_.size();
-    if (!whole && (spool || scan.WantsMore())) {
-        // The rest: scanned, copied when it cannot be read again, then read again from the beginning.
+    const bool whole = in < 0 || text.size() < first.size() || end_ < kChunk;
+    if (!whole && spool && !scan.WantsMore()) {
+        // Decided by the first buffer: the rest of the stream is read as it comes.
+        stream_ = in;
+    } else if (!whole && scan.WantsMore()) {
+        // The rest, until the questions are answered: scanned, copied when it cannot be read again, then
+        // read again from the beginning. A stream is copied only that far and then read on where the
+        // copying stopped.
         std::string tempDir;
         if (spool) {
             tempDir = TemporaryDirectory();
             fd_ = CreateSpool(tempDir);
             if (!WriteAll(fd_, std::string_view(data_, end_))) throw IoError(tempDir, errno);
         }
-        std::string chunk = TakeBuffer();
-        while (spool || scan.WantsMore()) {
-            const ssize_t got = ReadSome(in, chunk.data(), chunk.size());
+        std::unique_ptr<char[]> chunk = TakeBuffer();
+        bool ended = false;  // the input's end or byte 26 reached
+        while (scan.WantsMore()) {
+            const ssize_t got = ReadSome(in, chunk.get(), kChunk);
             if (got < 0) throw IoError(name_, errno);
-            if (got == 0) break;
-            const std::string_view part(chunk.data(), static_cast<std::size_t>(got));
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            const std::string_view part(chunk.get(), static_cast<std::size_t>(got));
             const std::string_view partText = UpToEndMark(part);
             scan.Feed(partText);
             if (spool && !WriteAll(fd_, partText)) throw IoError(tempDir, errno);
-            if (partText.size() < part.size()) break;  // nothing after byte 26 is read
+            if (partText.size() < part.size()) {  // nothing after byte 26 is read
+                ended = true;
+                break;
+            }
         }
         GiveBack(std::move(chunk));
+        if (spool && !ended) stream_ = in;
         if (::lseek(fd_, start_, SEEK_SET) < 0) throw IoError(name_, errno);
         Fill();
         if (bom) pos_ += 3;
     }
     utf8_ = bom || scan.Utf8();
     lineCount_ = scan.Lines();
+}
+
+std::size_t SourceReader::NextStopInLaterBlocks() noexcept {
+    std::size_t from = pos_;
+    for (;;) {
+        const std::size_t block = from & ~std::size_t{63};
+        if (block != block_) {
+            block_ = block;
+            stops_ = LineStopMask(data_ + block, std::min<std::size_t>(64, end_ - block));
+        }
+        if (const std::uint64_t m = stops_ & (~std::uint64_t{0} << (from - block)); m != 0)
+            return block + static_cast<std::size_t>(__builtin_ctzll(m));
+        from = block + 64;
+        if (from >= end_) return end_;
+    }
 }
 
 bool SourceReader::NextLine(std::string_view& line) {
@@ -403,7 +487,7 @@ bool SourceReader::NextLine(std::string_view& line) {
     bool inLine = false;  // some bytes of an unterminated line are held in partial_
     for (;;) {
         if (pos_ == end_) {
-            if (fd_ < 0 || !Fill()) {
+            if (!Fill()) {
                 finished_ = true;
                 pos_ = end_;
                 if (!inLine) return false;
@@ -419,7 +503,11 @@ bool SourceReader::NextLine(std::string_view& line) {
                 continue;
             }
         }
-        const std::size_t stop = FindLineStop(data_, pos_, end_);
+        // Most lines end in the block the last one ended in.
+        const std::size_t block = pos_ & ~std::size_t{63};
+        const std::uint64_t inBlock = block == block_ ? stops_ & (~std::uint64_t{0} << (pos_ - block)) : 0;
+        const std::size_t stop =
+            inBlock != 0 ? block + static_cast<std::size_t>(__builtin_ctzll(inBlock)) : NextStopInLaterBlocks();
         if (stop == end_) {
             partial_.append(data_ + pos_, end_ - pos_);
             inLine = true;

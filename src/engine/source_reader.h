@@ -7,14 +7,17 @@
 // once to convert. Asked to, it also counts the lines before the first one is read (line numbers need
 // the widest number first); a large file's counting shares the encoding's pass.
 //
-// Standard input is read the same way. A stream cannot be read twice, so one larger than the read buffer
-// is copied on the first pass to an unlinked temporary file in $TMPDIR (or /tmp), which the second reads:
-// memory stays as for a file, and no file is left behind whatever happens.
+// Standard input is read the same way. A stream cannot be read twice, so what the first pass reads of one
+// larger than the read buffer is copied to an unlinked temporary file in $TMPDIR (or /tmp), which the
+// second reads before it reads on from the stream: memory stays as for a file, and no file is left behind
+// whatever happens. The first pass ends as soon as its questions are answered (an invalid byte makes the
+// source 8-bit), so only that much is copied.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,11 +75,14 @@ private:
     // first line.
     void DetectEncoding(int in, bool spool, bool countLines);
     bool FirstBufferIsText() const noexcept;
+    // Where the next line end or byte 26 is in [pos_, end_), or end_: NextLine's way when the block
+    // classified last has none after pos_.
+    std::size_t NextStopInLaterBlocks() noexcept;
 
     int fd_ = -1;
     off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
     std::string name_;
-    std::string storage_;  // read buffer (files)
+    std::unique_ptr<char[]> storage_;  // read buffer (files and streams)
     const char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
@@ -86,6 +92,12 @@ private:
     bool finished_ = false;  // end of file or byte 26 reached
     bool utf8_ = false;
     std::size_t lineCount_ = 0;
+    // The line stops of one 64-byte block of the buffer, found at once: a block holds two lines on
+    // average, and looking for each line's end by itself cost a mispredicted branch per line.
+    static constexpr std::size_t kNoBlock = SIZE_MAX;
+    std::size_t block_ = kNoBlock;  // where the block starts in the buffer
+    std::uint64_t stops_ = 0;       // bit k: byte block_ + k ends a line or the source
+    int stream_ = -1;               // the stream read on after fd_'s end (not ours to close)
 };
 
 }  // namespace vornikel

@@ -178,6 +178,41 @@ TEST(ReadingStreams, LargeStreamIsCopiedAsideUnseen) {
     EXPECT_TRUE(tmp.Empty());
 }
 
+TEST(ReadingStreams, CopiedOnlyUntilTheEncodingIsKnown) {
+    // An invalid byte settles the encoding: the stream after it is read as it comes, after the copy of
+    // what came before (none when the first buffer settles it). Lines cross both joins.
+    OwnTemporaryDirectory tmp;
+    struct Case {
+        const char* name;
+        std::size_t invalidAt;
+    };
+    for (const Case c : {Case{"first buffer", 10}, Case{"later", 600000}, Case{"never", SIZE_MAX}}) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        std::vector<std::string> expected;
+        for (int i = 0; bytes.size() < (2u << 20); ++i) {
+            expected.push_back("\xc3\xa9 line " + std::to_string(i) +
+                               std::string(static_cast<std::size_t>(i % 97), 'x'));
+            if (bytes.size() >= c.invalidAt && c.invalidAt != SIZE_MAX) {
+                expected.back() += "\xe9";
+                bytes += expected.back() + "\r\n";
+                break;
+            }
+            bytes += expected.back() + (i % 2 ? "\r\n" : "\n");
+        }
+        for (int i = 0; bytes.size() < (3u << 20); ++i) {
+            expected.push_back("after " + std::to_string(i));
+            bytes += expected.back() + "\r";
+        }
+        Pipe pipe(bytes);
+        std::optional<SourceReader> stream = SourceReader::ReadText(pipe.Fd(), "-");
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->Utf8(), c.invalidAt == SIZE_MAX);
+        EXPECT_EQ(Lines(std::move(*stream)), expected);
+        EXPECT_TRUE(tmp.Empty());
+    }
+}
+
 TEST(ReadingStreams, StopsAtTheEndMark) {
     OwnTemporaryDirectory tmp;
     const std::string big(1 << 20, 'a');
