@@ -115,8 +115,10 @@ public:
         int fd = -1;
         bool makeFolders = false;
     };
-    // ConvertFileIfText for any source and destination. Nothing is written when the source is no text
-    // or cannot be read to its end; throws IoError as ConvertFile does.
+    // ConvertFileIfText for any source and destination. Nothing is written when the source is no text;
+    // throws IoError as ConvertFile does. A file destination is left as it was when the source cannot be
+    // read to its end; a descriptor destination (standard output) has then received the document as far
+    // as the source was read, as a filter's output does, once a long stream's encoding was settled.
     bool ConvertIfText(const Source& source, const Destination& destination);
 
     // The document's name: the source name with the format's suffix appended.
