@@ -347,14 +347,15 @@ TForm1::~TForm1() {
 void TForm1::CreateMenus() {
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("MenuBar"));
-    // The previewed document, handed to other programs: the clipboard and the printer.
+    // The previewed document, handed to other programs: the clipboard and the printer. Their access keys
+    // differ from those of the preview context menu's own entries, where they stand as well.
     QMenu* fileMenu = menuBar_->addMenu(QStringLiteral("&Bestand"));
     fileMenu->setObjectName(QStringLiteral("FileMenu"));
-    copyAction_ = fileMenu->addAction(QStringLiteral("Document &kopi\u00EBren"));
+    copyAction_ = fileMenu->addAction(QStringLiteral("&Document kopi\u00EBren"));
     copyAction_->setObjectName(QStringLiteral("CopyDocumentAction"));
     copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(copyAction_, &QAction::triggered, this, [this] { app::RunHandler([this] { CopyDocument(); }); });
-    printAction_ = fileMenu->addAction(QStringLiteral("&Afdrukken..."));
+    printAction_ = fileMenu->addAction(QStringLiteral("Afd&rukken..."));
     printAction_->setObjectName(QStringLiteral("PrintAction"));
     printAction_->setShortcut(QKeySequence::Print);
     connect(printAction_, &QAction::triggered, this, [this] { app::RunHandler([this] { PrintDocument(); }); });
