@@ -54,22 +54,27 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     };
 
     // The flags in locals, which stores through char pointers cannot touch: the line starts outside
-    // strings and line comments.
-    bool inString = false;
-    bool inLineComment = false;
-    bool inBraceComment = flags.inBraceComment;
-    bool inStarComment = flags.inStarComment;
-    bool plainState = !inBraceComment && !inStarComment;  // no flag set: words may be reserved
+    // strings and line comments. Words, not bools: spilled as bytes, a flag was read back at the line's
+    // end as a word, which the processor cannot forward from a byte store; that stall was 8% of
+    // ParseString's time, at every line.
+    using Flag = std::uint32_t;
+    Flag inString = 0;
+    Flag inLineComment = 0;
+    Flag inBraceComment = flags.inBraceComment;
+    Flag inStarComment = flags.inStarComment;
+    Flag plainState = (inBraceComment | inStarComment) ^ 1;  // no flag set: words may be reserved
 
     // Puts the bold markup around the `len` bytes before p (a reserved word and its delimiter, at most
     // kBoldedMost bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the
     // free room after p. Fixed-size copies, and no branch on a lookup's answer: whether a word is
     // reserved follows no pattern a branch predictor could learn.
-    const auto makeBold = [&](std::size_t len, std::size_t on) {
+    // `bytes`: where the same bytes can be read other than in the output (kBoldedMost of them), or null.
+    // Read back from the output just written, the word waited for those stores at every word end.
+    const auto makeBold = [&](std::size_t len, std::size_t on, const char* bytes) {
         const std::size_t all = 0 - on;  // every bit, or none
         char* const word = p - (len & all);
         char saved[kBoldedMost];
-        std::memcpy(saved, word, kBoldedMost);
+        std::memcpy(saved, bytes != nullptr ? bytes : word, kBoldedMost);
         std::memcpy(word, boldOnBytes, kBoldPad);
         std::memcpy(word + (boldOnSize & all), saved, kBoldedMost);
         std::memcpy(word + ((boldOnSize + len) & all), boldOffBytes, kBoldPad);
@@ -125,7 +130,8 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                     ends &= ends - 1;
                     const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
                     std::size_t hit;
-                    std::size_t start;  // in the line
+                    std::size_t start;               // in the line
+                    const char* inWindow = nullptr;  // the word in the window, when it starts there
                     if (lower != 0 || i == 0) [[likely]] {
                         // In the window; at the line's start when nothing precedes it there.
                         const std::size_t first =
@@ -135,6 +141,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                         const WordKey key(window + first, e - first);
                         hit = afterDelimiter & std::size_t{index.ContainsKey(key.low, key.high)};
                         start = i + first;
+                        inWindow = window + first;
                     } else {
                         start = carry;
                         hit = index.Contains(std::string_view(src + start, i + e - start)) ? 1 : 0;
@@ -145,7 +152,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                     const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
                     p += (through - copied) & (0 - hit);
                     copied += (through - copied) & (0 - hit);
-                    makeBold(i + through - start, hit);
+                    makeBold(i + through - start, hit, inWindow);
                 }
             }
             Copy64(p, window + copied);
@@ -159,19 +166,20 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
             // plain comment text.
             std::size_t j = i + stop;
             const auto c = static_cast<unsigned char>(src[j]);
-            const bool inComment = inLineComment | inBraceComment | inStarComment;
-            const bool inCode = !(inComment | inString);
-            const auto open = [&](bool& flag) {
+            const bool inComment = (inLineComment | inBraceComment | inStarComment) != 0;
+            const bool inCode = !inComment && inString == 0;
+            const auto open = [&](Flag& flag) {
                 const std::size_t start = wordStart(nonLetter & ((std::uint64_t{1} << stop) - 1));
-                if (plainState && index.Contains(std::string_view(src + start, j - start))) makeBold(j - start, 1);
-                flag = true;
-                plainState = false;
+                if (plainState && index.Contains(std::string_view(src + start, j - start)))
+                    makeBold(j - start, 1, nullptr);
+                flag = 1;
+                plainState = 0;
                 putPadded(commOnBytes, commOnSize);
             };
             const auto close = [&] {
                 putPadded(commOffBytes, commOffSize);
-                inBraceComment = inStarComment = false;
-                plainState = true;
+                inBraceComment = inStarComment = 0;
+                plainState = 1;
             };
             // Tests in order of frequency rather than a jump table: an indirect jump is mispredicted far
             // more often.
@@ -183,8 +191,8 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                 if (inStarComment && !inString && j > 0 && src[j - 1] == '*') close();
             } else if (c == '\'') {
                 if (!inComment) {
-                    inString = !inString;
-                    plainState = !inString;
+                    inString ^= 1;
+                    plainState = inString ^ 1;
                 }
                 *p++ = '\'';
             } else if (c == '{') {
@@ -218,14 +226,14 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     }
 
     if (inLineComment) {
-        inLineComment = false;
+        inLineComment = 0;
         makeRoom(kBoldPad);
         putPadded(commOffBytes, commOffSize);
     }
     text.SetSize(static_cast<std::size_t>(p - base));
     // One store of all four: the caller reads them back at once, and four byte stores read as one word
     // cannot be forwarded, a stall at every line.
-    const LexFlags after{inString, inLineComment, inBraceComment, inStarComment};
+    const LexFlags after{inString != 0, inLineComment != 0, inBraceComment != 0, inStarComment != 0};
     std::uint32_t word;
     static_assert(sizeof word == sizeof after);
     std::memcpy(&word, &after, sizeof word);
