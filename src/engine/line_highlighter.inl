@@ -27,6 +27,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     const char* const commOffBytes = markup.commOff.bytes.data();
     const std::size_t commOnSize = markup.commOn.size;
     const std::size_t commOffSize = markup.commOff.size;
+    const ReservedWordIndex::KeyProbe probe = index.Probe();  // in registers, not read at every word
     constexpr bool rtf = mode != kHtml;
     const std::size_t n = s.size();
     const char* const src = s.data();
@@ -139,7 +140,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
                         const std::size_t afterDelimiter =
                             lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
                         const WordKey key(window + first, e - first);
-                        hit = afterDelimiter & std::size_t{index.ContainsKey(key.low, key.high)};
+                        hit = afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
                         start = i + first;
                         inWindow = window + first;
                     } else {

@@ -48,10 +48,27 @@ public:
 
     // The same for a word of letters given as its key: the letters in lower case, little-endian, letters
     // 1-8 in `low` and 9-16 in `high`, zero after the word's end. Answers without a branch.
-    bool ContainsKey(std::uint64_t low, std::uint64_t high) const noexcept {
-        const Key& entry = entries_[slots_[Slot({low, high})]];
-        return ((entry.low ^ low) | (entry.high ^ high)) == 0;
-    }
+    bool ContainsKey(std::uint64_t low, std::uint64_t high) const noexcept { return Probe().ContainsKey(low, high); }
+
+    struct Key {
+        std::uint64_t low = 0, high = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    // What ContainsKey reads, held by value: a loop that writes through char pointers keeps it in
+    // registers, where the index's own fields would be read again after every store.
+    struct KeyProbe {
+        std::uint64_t mulLow, mulHigh;
+        const std::uint8_t* slots;
+        const Key* entries;
+        std::size_t SlotOf(std::uint64_t low, std::uint64_t high) const noexcept {
+            return static_cast<std::size_t>((low * mulLow ^ high * mulHigh) >> (64 - kSlotBits));
+        }
+        bool ContainsKey(std::uint64_t low, std::uint64_t high) const noexcept {
+            const Key& entry = entries[slots[SlotOf(low, high)]];
+            return ((entry.low ^ low) | (entry.high ^ high)) == 0;
+        }
+    };
+    KeyProbe Probe() const noexcept { return {mulLow_, mulHigh_, slots_.data(), entries_.data()}; }
 
     static constexpr std::size_t kMaxLen = 16;
 
@@ -59,15 +76,9 @@ private:
     bool Lookup(std::string_view word) const noexcept;
 
     static constexpr int kSlotBits = 10;
-    struct Key {
-        std::uint64_t low = 0, high = 0;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
     // A word's key: its letters folded and packed (up to kMaxLen of them); none when it holds another byte.
     static std::optional<Key> KeyOf(std::string_view word) noexcept;
-    std::size_t Slot(const Key& k) const noexcept {
-        return static_cast<std::size_t>((k.low * mulLow_ ^ k.high * mulHigh_) >> (64 - kSlotBits));
-    }
+    std::size_t Slot(const Key& k) const noexcept { return Probe().SlotOf(k.low, k.high); }
 
     // Per length, a bit for each first letter that some entry of that length has.
     std::array<std::uint32_t, kMaxLen + 1> firstLetters_{};
