@@ -386,8 +386,9 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       finished_(o.finished_),
       utf8_(o.utf8_),
       lineCount_(o.lineCount_),
-      block_(o.block_),
-      stops_(o.stops_),
+      stopBits_(std::move(o.stopBits_)),
+      stopsFrom_(o.stopsFrom_),
+      stopsTo_(o.stopsTo_),
       stream_(o.stream_) {
     o.fd_ = -1;
 }
@@ -415,7 +416,7 @@ bool SourceReader::Fill() {
         }
         pos_ = 0;
         end_ = static_cast<std::size_t>(got);
-        block_ = kNoBlock;
+        stopsFrom_ = stopsTo_ = 0;
         if (got == 0) finished_ = true;
         return got > 0;
     }
@@ -473,18 +474,37 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
     lineCount_ = scan.Lines();
 }
 
-std::size_t SourceReader::NextStopInLaterBlocks() noexcept {
+void SourceReader::ClassifyStops(std::size_t from) {
+    // And the one that may hold only the end's bit, and one after it that NextStop reads and ignores.
+    constexpr std::size_t kWords = kChunk / 64 + 2;
+    if (!stopBits_) stopBits_ = std::make_unique<std::uint64_t[]>(kWords);
+    stopsFrom_ = from & ~std::size_t{63};
+    stopsTo_ = std::min(end_, stopsFrom_ + kChunk);
+    const std::size_t n = stopsTo_ - stopsFrom_;
+    const char* const p = data_ + stopsFrom_;
+    for (std::size_t b = 0; b < n; b += 64) stopBits_[b / 64] = LineStopMask(p + b, std::min<std::size_t>(64, n - b));
+    // A stop at stopsTo_, so that every search ends: the bits after the last byte are clear.
+    if (n % 64 == 0) stopBits_[n / 64] = 0;
+    stopBits_[n / 64] |= std::uint64_t{1} << (n % 64);
+}
+
+inline std::size_t SourceReader::NextStop() {
     std::size_t from = pos_;
     for (;;) {
-        const std::size_t block = from & ~std::size_t{63};
-        if (block != block_) {
-            block_ = block;
-            stops_ = LineStopMask(data_ + block, std::min<std::size_t>(64, end_ - block));
-        }
-        if (const std::uint64_t m = stops_ & (~std::uint64_t{0} << (from - block)); m != 0)
-            return block + static_cast<std::size_t>(__builtin_ctzll(m));
-        from = block + 64;
-        if (from >= end_) return end_;
+        if (from < stopsFrom_ || from >= stopsTo_) ClassifyStops(from);
+        const std::size_t at = from - stopsFrom_;
+        // A line of 36 bytes on average ends in this word or the next: chosen without a branch, which
+        // half the lines mispredicted (line splitting: 9.3% of a whole --html run before, 7.6% now).
+        std::size_t w = at / 64;
+        const std::uint64_t here = stopBits_[w] & (~std::uint64_t{0} << (at % 64));
+        const std::uint64_t next = stopBits_[w + 1];
+        const std::uint64_t useNext = here == 0 ? 1 : 0;
+        std::uint64_t m = here | (next & (0 - useNext));  // written so to keep the compiler off a branch
+        w += useNext;
+        while (m == 0) m = stopBits_[++w];  // a longer line
+        const std::size_t stop = stopsFrom_ + w * 64 + static_cast<std::size_t>(__builtin_ctzll(m));
+        if (stop < stopsTo_ || stopsTo_ >= end_) return std::min(stop, end_);
+        from = stopsTo_;  // classified only part of the buffer (a source in memory): on from there
     }
 }
 
@@ -512,11 +532,7 @@ bool SourceReader::NextLine(std::string_view& line) {
                 continue;
             }
         }
-        // Most lines end in the block the last one ended in.
-        const std::size_t block = pos_ & ~std::size_t{63};
-        const std::uint64_t inBlock = block == block_ ? stops_ & (~std::uint64_t{0} << (pos_ - block)) : 0;
-        const std::size_t stop =
-            inBlock != 0 ? block + static_cast<std::size_t>(__builtin_ctzll(inBlock)) : NextStopInLaterBlocks();
+        const std::size_t stop = NextStop();
         if (stop == end_) {
             partial_.append(data_ + pos_, end_ - pos_);
             inLine = true;

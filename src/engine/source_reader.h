@@ -75,9 +75,10 @@ private:
     // first line.
     void DetectEncoding(int in, bool spool, bool countLines);
     bool FirstBufferIsText() const noexcept;
-    // Where the next line end or byte 26 is in [pos_, end_), or end_: NextLine's way when the block
-    // classified last has none after pos_.
-    std::size_t NextStopInLaterBlocks() noexcept;
+    // Where the next line end or byte 26 is in [pos_, end_), or end_.
+    std::size_t NextStop();
+    // Finds the line stops of the buffer from `from` on, a read buffer's worth at most.
+    void ClassifyStops(std::size_t from);
 
     int fd_ = -1;
     off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
@@ -92,12 +93,12 @@ private:
     bool finished_ = false;  // end of file or byte 26 reached
     bool utf8_ = false;
     std::size_t lineCount_ = 0;
-    // The line stops of one 64-byte block of the buffer, found at once: a block holds two lines on
-    // average, and looking for each line's end by itself cost a mispredicted branch per line.
-    static constexpr std::size_t kNoBlock = SIZE_MAX;
-    std::size_t block_ = kNoBlock;  // where the block starts in the buffer
-    std::uint64_t stops_ = 0;       // bit k: byte block_ + k ends a line or the source
-    int stream_ = -1;               // the stream read on after fd_'s end (not ours to close)
+    // The line stops of the buffer, found for a whole read buffer at once: looking for each line's end by
+    // itself cost a mispredicted branch per line, and a 64-byte block at a time a call per block.
+    std::unique_ptr<std::uint64_t[]> stopBits_;  // bit k: byte stopsFrom_ + k ends a line or the source
+    std::size_t stopsFrom_ = 0;                  // a multiple of 64
+    std::size_t stopsTo_ = 0;                    // classified up to here, where a stop bit is set too
+    int stream_ = -1;                            // the stream read on after fd_'s end (not ours to close)
 };
 
 }  // namespace vornikel
