@@ -6,7 +6,8 @@
 // document without them, byte for byte. Read as Free Pascal reads it (--pascal, in a dialect picked by
 // the input's length), the same holds for the text with the further spans, and the RTF groups balance.
 // Both readings are done again in a look other than the classic (another font and size, a built-in
-// style picked by the input's length), whose markup is built per document rather than constant.
+// style picked by the input's length), whose markup is built per document rather than constant. The
+// fragments for web pages show the same text with classes as with inline styles.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "markup.h"
 #include "parser_engine.h"
@@ -55,6 +57,34 @@ void CheckHtml(std::string_view source, std::string_view doc, const vornikel::Do
         Fail("HTML code block is malformed:", e.what());
     }
     if (text != expected) Fail("HTML text differs from the source's lines");
+}
+
+// The text a reader of the HTML sees: tags dropped (each '<' opens one, as the source's are escaped) and
+// entities undone.
+std::string VisibleText(std::string_view html) {
+    std::string text;
+    for (std::size_t i = 0; i < html.size();) {
+        if (html[i] == '<') {
+            const std::size_t end = html.find('>', i);
+            if (end == std::string_view::npos) Fail("HTML tag not closed");
+            i = end + 1;
+        } else if (html[i] == '&') {
+            bool known = false;
+            for (const auto& [entity, c] :
+                 {std::pair<std::string_view, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
+                if (StartsWith(html.substr(i), entity)) {
+                    text += c;
+                    i += entity.size();
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) Fail("HTML entity the engine does not write");
+        } else {
+            text += html[i++];
+        }
+    }
+    return text;
 }
 
 // RTF groups balance once escaped braces and backslashes are skipped, and the document is one group.
@@ -141,6 +171,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.format = OutputFormat::kRtf;
         engine->SetOptions(options);
         CheckRtf(engine->ConvertText(source));
+    }
+    // A fragment for a web page reads the same with classes and with inline styles (whose block begins with
+    // a line break that browsers drop), in both readings.
+    for (const auto highlighting : {vornikel::Highlighting::kClassic, vornikel::Highlighting::kPascal}) {
+        vornikel::DocumentOptions web{
+            .lineNumbers = size % 3 == 0, .highlighting = highlighting, .dialect = dialect, .fragment = true};
+        engine->SetOptions(web);
+        const std::string classes = VisibleText(engine->ConvertText(source));
+        web.inlineCss = true;
+        web.look = look;
+        engine->SetOptions(web);
+        const std::string styled = VisibleText(engine->ConvertText(source));
+        if (!StartsWith(styled, "\r\n") || std::string_view(styled).substr(2) != classes) {
+            Fail("fragment text differs between classes and inline styles");
+        }
     }
     engine->SetOptions({});
     return 0;
