@@ -56,8 +56,8 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
 
     // The flags in locals, which stores through char pointers cannot touch: the line starts outside
     // strings and line comments. Words, not bools: spilled as bytes, a flag was read back at the line's
-    // end as a word, which the processor cannot forward from a byte store; that stall was 8% of
-    // ParseString's time, at every line.
+    // end as a word, which the processor cannot forward from a byte store; perf put 8% of
+    // ParseString's samples on that stall, at every line.
     using Flag = std::uint32_t;
     Flag inString = 0;
     Flag inLineComment = 0;
