@@ -92,17 +92,23 @@ struct StopMasks {
     std::uint64_t All() const noexcept { return cr | lf | eot; }
 };
 
+#if defined(__SSE2__)
+// The 64 bytes to classify for the `len` bytes at p: a short block at the end of the filled part is
+// classified from a zero-padded copy in `tail`, so nothing past it is read.
+inline const char* WholeBlock(const char* p, std::size_t len, char (&tail)[64]) noexcept {
+    if (len >= 64) return p;
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, p, len);
+    return tail;
+}
+#endif
+
 // The masks of the `len` bytes at p (1 to 64).
 inline StopMasks StopMasksOf(const char* p, std::size_t len) noexcept {
     StopMasks m;
 #if defined(__SSE2__)
     alignas(16) char tail[64];
-    if (len < 64) {
-        // A short block at the end of the filled part: classified from a copy, so nothing past it is read.
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, p, len);
-        p = tail;
-    }
+    p = WholeBlock(p, len, tail);
     const auto bits = [](__m128i x) { return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))}; };
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
                   eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
@@ -127,11 +133,7 @@ inline StopMasks StopMasksOf(const char* p, std::size_t len) noexcept {
 inline std::uint64_t LineStopMask(const char* p, std::size_t len) noexcept {
 #if defined(__SSE2__)
     alignas(16) char tail[64];
-    if (len < 64) {
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, p, len);
-        p = tail;
-    }
+    p = WholeBlock(p, len, tail);
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
                   eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
     std::uint64_t mask = 0;
