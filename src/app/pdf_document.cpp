@@ -9,8 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "command_line.h"
 #include "preview.h"
