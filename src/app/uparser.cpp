@@ -366,7 +366,8 @@ void TForm1::CreateMenus() {
     fileMenu->addSeparator();
     QAction* quit = fileMenu->addAction(QStringLiteral("A&fsluiten"));
     quit->setObjectName(QStringLiteral("QuitAction"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q itself: not every platform theme names a standard key for quitting.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     optionsMenu_ = menuBar_->addMenu(QStringLiteral("&Opties"));
     optionsMenu_->setObjectName(QStringLiteral("OptionsMenu"));
