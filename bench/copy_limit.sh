@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How close a whole conversion comes to a plain copy of the document it writes. Runs everything
 # alternated in one go, since these machines are shared and noisy, and prints ratios of CPU seconds
-# (user + system, the median of RUNS alternated rounds):
+# (user + system), each taken within one of RUNS alternated rounds and reported as the median of the rounds:
 #
 #   conversion / copy        vornikel-cli's whole run against `dd bs=64K` of a file of the document's size
 #   pipe / file              vornikel-cli's own CPU reading the source from a pipe, against the file by name
@@ -19,8 +19,8 @@
 #   bench/copy_limit.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
 # Input: LARGE_BYTES (26000000) of Free Pascal's sources (/usr/share/fpcsrc, Debian package fpc-source)
-# in name order. RUNS (11). TMPDIR as for any temporary file (/dev/shm when it has room). Needs bash
-# and coreutils.
+# in name order. RUNS (11) rounds, in each of which every command runs REPS (3) times. TMPDIR as for any
+# temporary file (/dev/shm when it has room). Needs bash and coreutils.
 set -euo pipefail
 export LC_ALL=C
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,6 +29,7 @@ BENCH=${2:-$ROOT/build/engine_bench}
 FPCSRC=${FPCSRC:-/usr/share/fpcsrc}
 LARGE_BYTES=${LARGE_BYTES:-26000000}
 RUNS=${RUNS:-11}
+REPS=${REPS:-3}
 [[ -x $CLI ]] || { echo "copy_limit.sh: no vornikel-cli at $CLI" >&2; exit 2; }
 [[ -d $FPCSRC ]] || { echo "copy_limit.sh: no Free Pascal sources at $FPCSRC" >&2; exit 2; }
 if [[ -z ${TMPDIR:-} && -d /dev/shm ]] && (($(df -k --output=avail /dev/shm | tail -n 1) > 1000000)); then
@@ -41,25 +42,28 @@ find "$FPCSRC" -type f \( -name '*.pas' -o -name '*.pp' -o -name '*.inc' \) -pri
 # `|| true`: head closes the pipe before cat is done.
 { xargs -0 cat <"$WORK/list" 2>/dev/null || true; } | head -c "$LARGE_BYTES" >"$WORK/src.pas"
 
-# cpu CMD...: the CPU seconds (user + system) of one run of CMD, its output thrown away; to the
-# millisecond through bash's own `time`, which /usr/bin/time's hundredths are too coarse for.
+# cpu CMD...: the CPU seconds (user + system) of one run of CMD, averaged over REPS runs back to back, its
+# output thrown away; to the millisecond through bash's own `time`, which /usr/bin/time's hundredths are
+# too coarse for.
 # STDIN_FILE: standard input from that file.
 TIMEFORMAT='%3U %3S'
 cpu() {
-    { time "$@" <"${STDIN_FILE:-/dev/null}" >/dev/null 2>&1; } 2>"$WORK/t" || true
-    awk '{ printf "%.3f\n", $1 + $2 }' "$WORK/t"
+    { time for ((k = 0; k < REPS; k++)); do "$@" <"${STDIN_FILE:-/dev/null}" >/dev/null 2>&1 || true; done; } 2>"$WORK/t"
+    awk -v n="$REPS" '{ printf "%.4f\n", ($1 + $2) / n }' "$WORK/t"
 }
-# The CLI alone reading a pipe that cat fills: the CLI's time, not cat's (cat runs outside `time`).
+# The CLI alone reading pipes that cat fills: the CLI's time, not cat's. `time` adds up the children this
+# shell reaps while it runs, so no cat may be one of them: started from a subshell, each belongs to init.
+# Each ends when the CLI has read its pipe to the end (or with SIGPIPE when the CLI stops early).
 cpu_piped() {
-    mkfifo "$WORK/fifo"
-    cat "$WORK/src.pas" >"$WORK/fifo" &
-    { time "$@" <"$WORK/fifo" >/dev/null 2>&1; } 2>"$WORK/t" || true
-    wait
-    rm -f "$WORK/fifo"
-    awk '{ printf "%.3f\n", $1 + $2 }' "$WORK/t"
+    for ((k = 0; k < REPS; k++)); do
+        mkfifo "$WORK/fifo.$k"
+        (cat "$WORK/src.pas" >"$WORK/fifo.$k" &)
+    done
+    { time for ((k = 0; k < REPS; k++)); do "$@" <"$WORK/fifo.$k" >/dev/null 2>&1 || true; done; } 2>"$WORK/t"
+    rm -f "$WORK"/fifo.*
+    awk -v n="$REPS" '{ printf "%.4f\n", ($1 + $2) / n }' "$WORK/t"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 declare -A samples
 add() { samples[$1]+="$2"$'\n'; }
@@ -83,6 +87,29 @@ engine_round() {
     done <"$WORK/bench.csv"
 }
 
+# last KEY: the sample of this round. Each ratio is taken within its round: the machine's speed drifts
+# between rounds more than within one, so a ratio of medians would mix fast rounds with slow ones.
+last() { printf '%s' "${samples[$1]}" | tail -n 1; }
+div() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.4f", a / b }'; }
+round_ratios() {
+    local fmt=$1 conv copy file
+    conv=$(last conv.$fmt) copy=$(last copy.$fmt) file=$(last file.$fmt)
+    add r.conv.$fmt "$(div "$conv" "$copy")"
+    add r.pipe.$fmt "$(div "$(last pipe.$fmt)" "$file")"
+    add r.redir.$fmt "$(div "$(last redir.$fmt)" "$file")"
+    add r.numbered.$fmt "$(awk -v n="$(last numbered.$fmt)" -v nb="$(last numbytes.$fmt)" -v c="$conv" \
+        -v b="$(last bytes.$fmt)" 'BEGIN { printf "%.4f", (n / nb) / (c / b) }')"
+    add r.pascal.$fmt "$(div "$(last pascal.$fmt)" "$conv")"
+    add r.look.$fmt "$(div "$(last look.$fmt)" "$conv")"
+    if [[ -n ${samples[ps.$fmt]:-} ]]; then
+        local ps
+        ps=$(last ps.$fmt)
+        add r.outside.$fmt "$(awk -v c="$conv" -v p="$ps" -v k="$copy" 'BEGIN { printf "%.4f", (c * 1000 - p) / (k * 1000) }')"
+        add r.esc.$fmt "$(div "$(last esc.$fmt)" "$ps")"
+        add r.escbase.$fmt "$(div "$(last esc.$fmt)" "$(last psbase.$fmt)")"
+    fi
+}
+
 for ((r = 0; r < RUNS; r++)); do
     [[ -x $BENCH ]] && engine_round
     for fmt in html rtf; do
@@ -100,30 +127,27 @@ for ((r = 0; r < RUNS; r++)); do
             -o "$WORK/look.$fmt" "$WORK/src.pas")"
         add "bytes.$fmt" "$size"
         add "numbytes.$fmt" "$(stat -c %s "$WORK/num.$fmt")"
+        round_ratios "$fmt"
     done
 done
 
 m() { printf '%s' "${samples[$1]}" | median; }
-echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; median CPU seconds of $RUNS alternated rounds"
-printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s %10s %10s\n' format conversion copy ratio pipe/file redir/file \
-    -n/byte pascal ratio look ratio
+# The median of a ratio's per-round values, and their spread (the middle half of the rounds).
+mr() {
+    printf '%s' "${samples[$1]}" | sort -n | awk '{ v[NR] = $1 } END {
+        printf "%.2f (%.2f-%.2f)", v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'
+}
+echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; $RUNS alternated rounds"
+echo "CPU seconds: medians. Ratios: the median of each round's ratio (middle half of the rounds in brackets)."
 for fmt in html rtf; do
-    conv=$(m conv.$fmt) copy=$(m copy.$fmt) file=$(m file.$fmt)
-    perbyte=$(awk -v n="$(m numbered.$fmt)" -v nb="$(m numbytes.$fmt)" -v c="$conv" -v b="$(m bytes.$fmt)" \
-        'BEGIN { printf "%.2f", (n / nb) / (c / b) }')
-    printf '%-6s %10s %10s %8s %10s %10s %8s %10s %10s %10s %10s\n' "$fmt" "$conv" "$copy" "$(ratio "$conv" "$copy")" \
-        "$(ratio "$(m pipe.$fmt)" "$file")" "$(ratio "$(m redir.$fmt)" "$file")" "$perbyte" \
-        "$(m pascal.$fmt)" "$(ratio "$(m pascal.$fmt)" "$conv")" "$(m look.$fmt)" "$(ratio "$(m look.$fmt)" "$conv")"
+    echo "$fmt: conversion $(m conv.$fmt) s, copy $(m copy.$fmt) s, --pascal $(m pascal.$fmt) s, look $(m look.$fmt) s"
+    printf '  %-26s %s\n' "conversion / copy" "$(mr r.conv.$fmt)" "pipe / file" "$(mr r.pipe.$fmt)" \
+        "redirected / file" "$(mr r.redir.$fmt)" "-n per byte / plain" "$(mr r.numbered.$fmt)" \
+        "--pascal / classic" "$(mr r.pascal.$fmt)" "look / classic" "$(mr r.look.$fmt)"
+    if [[ -n ${samples[r.outside.$fmt]:-} ]]; then
+        printf '  %-26s %s\n' "ParseString (ms)" \
+            "$(printf '%.1f (baseline %.1f), escaping copy %.1f' "$(m ps.$fmt)" "$(m psbase.$fmt)" "$(m esc.$fmt)")" \
+            "outside ParseString / copy" "$(mr r.outside.$fmt)" "escape / ParseString" "$(mr r.esc.$fmt)" \
+            "escape / baseline" "$(mr r.escbase.$fmt)"
+    fi
 done
-if [[ -n ${samples[ps.html]:-} ]]; then
-    echo "With engine_bench, median CPU milliseconds over the same lines (wide: the processor's vectors)"
-    printf '%-6s %10s %10s %10s %8s %10s %10s %10s\n' format parse outside outside/copy escape esc/parse \
-        baseline esc/base
-    for fmt in html rtf; do
-        ps=$(printf '%.1f' "$(m ps.$fmt)") base=$(printf '%.1f' "$(m psbase.$fmt)") esc=$(printf '%.1f' "$(m esc.$fmt)")
-        outside=$(awk -v c="$(m conv.$fmt)" -v p="$ps" 'BEGIN { printf "%.1f", c * 1000 - p }')
-        printf '%-6s %10s %10s %10s %8s %10s %10s %10s\n' "$fmt" "$ps" "$outside" \
-            "$(ratio "$outside" "$(awk -v c="$(m copy.$fmt)" 'BEGIN { print c * 1000 }')")" "$esc" \
-            "$(ratio "$esc" "$ps")" "$base" "$(ratio "$esc" "$base")"
-    done
-fi
