@@ -25,7 +25,9 @@ struct TParserEngine::Internals {
     struct Built {
         DocumentOptions options;
         bool utf8;
-        unsigned lookVersion = 0;  // the engine's when built
+        // ParseString's key of the engine's options when it last found this markup theirs (OptionsKey);
+        // none when built for a document.
+        std::uint64_t parseKey = ~std::uint64_t{0};
         markup::DocumentMarkup markup;
         detail::LineMarkup line;
         pascal::PaddedStyles runs;
@@ -84,13 +86,14 @@ DocumentOptions TParserEngine::Options() const {
 void TParserEngine::SetOptions(const DocumentOptions& options) {
     RtfOutput = options.format == OutputFormat::kRtf;
     LineNumbers = options.lineNumbers;
-    highlighting_ = options.highlighting;
-    dialect_ = options.dialect;
-    fragment_ = options.fragment;
-    inlineCss_ = options.inlineCss;
-    if (look_ != options.look) {
+    if (highlighting_ != options.highlighting || dialect_ != options.dialect || fragment_ != options.fragment ||
+        inlineCss_ != options.inlineCss || look_ != options.look) {
+        highlighting_ = options.highlighting;
+        dialect_ = options.dialect;
+        fragment_ = options.fragment;
+        inlineCss_ = options.inlineCss;
         look_ = options.look;
-        ++lookVersion_;
+        ++optionsVersion_;
     }
 }
 
@@ -137,15 +140,16 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
     detail::LexFlags flags = FlagsOf(*this);
     OutputBuffer& line = internals_->line;
     line.clear();
-    // Asked at every line: the markup is built again only when the options changed since the last.
+    // Asked at every line, so in one comparison: the options without public fields count their changes
+    // (optionsVersion_), the public ones are taken as they stand. The markup is built again only when
+    // the options changed since the last line.
+    const std::uint64_t key = std::uint64_t{optionsVersion_} << 3 | std::uint64_t{RtfOutput} << 2 |
+                              std::uint64_t{Utf8Source} << 1 | std::uint64_t{LineNumbers};
     const Internals::Built* built = internals_->built.get();
     const OutputFormat format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml;
-    if (built == nullptr || built->lookVersion != lookVersion_ || built->utf8 != Utf8Source ||
-        built->options.format != format || built->options.lineNumbers != LineNumbers ||
-        built->options.highlighting != highlighting_ || built->options.dialect != dialect_ ||
-        built->options.fragment != fragment_ || built->options.inlineCss != inlineCss_) [[unlikely]] {
+    if (built == nullptr || built->parseKey != key) [[unlikely]] {
         internals_->MarkupFor(Options(), Utf8Source);
-        internals_->built->lookVersion = lookVersion_;
+        internals_->built->parseKey = key;
         built = internals_->built.get();
     }
     detail::PickHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);

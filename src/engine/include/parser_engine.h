@@ -15,6 +15,7 @@
 //                 itself (a PDF drawn from the RTF document, say)
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,8 +141,8 @@ private:
     bool fragment_ = false;
     bool inlineCss_ = false;
     Look look_;
-    // Counts the changes of look_, so that a line's highlighting need not compare looks.
-    unsigned lookVersion_ = 0;
+    // Counts the changes of the options above, so that a line's highlighting need not compare them.
+    std::uint32_t optionsVersion_ = 0;
 };
 
 // The rules of the style block of the HTML documents these options give (the look, line numbers and the
