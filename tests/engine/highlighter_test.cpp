@@ -82,6 +82,30 @@ TEST_P(Highlighter, Lines) {
 INSTANTIATE_TEST_SUITE_P(Cases, Highlighter, testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The public fields may change between lines on one engine (the window sets them before each run): every
+// line follows them as they stand, also when they return to an earlier combination.
+TEST(HighlighterState, EachLineFollowsThePublicFields) {
+    struct Step {
+        bool rtf, utf8;
+        std::string expected;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {false, false, "<b>begin </b>\xc3\xa9"},
+        {true, false, R_BOLD "begin " R_PLAIN "\xc3\xa9"},
+        {true, true, R_BOLD "begin " R_PLAIN "\\u233?"},
+        {false, true, "<b>begin </b>\xc3\xa9"},
+        {true, false, R_BOLD "begin " R_PLAIN "\xc3\xa9"},
+    };
+    // clang-format on
+    TParserEngine e({.format = OutputFormat::kHtml});
+    for (const Step& step : steps) {
+        e.RtfOutput = step.rtf;
+        e.Utf8Source = step.utf8;
+        EXPECT_EQ(e.ParseString("begin \xc3\xa9"), step.expected) << step.rtf << step.utf8;
+    }
+}
+
 TEST(HighlighterState, CommentFlagsReflectWhatIsOpen) {
     TParserEngine e({.format = OutputFormat::kHtml});
     e.ParseString("x { open");
