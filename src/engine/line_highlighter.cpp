@@ -86,11 +86,11 @@ bool ProcessorHasWideVectors() noexcept {
 }
 
 const Highlighters kHighlighters = {
-    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+    {generic::HighlightLines<kHtml>, generic::HighlightLines<kRtf>, generic::HighlightLines<kRtfUtf8>},
 #if defined(__x86_64__) && defined(__GNUC__)
-    {avx2::HighlightLine<kHtml>, avx2::HighlightLine<kRtf>, avx2::HighlightLine<kRtfUtf8>},
+    {avx2::HighlightLines<kHtml>, avx2::HighlightLines<kRtf>, avx2::HighlightLines<kRtfUtf8>},
 #else
-    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+    {generic::HighlightLines<kHtml>, generic::HighlightLines<kRtf>, generic::HighlightLines<kRtfUtf8>},
 #endif
 };
 

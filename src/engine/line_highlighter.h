@@ -36,9 +36,12 @@ struct LexFlags {
 
 struct LineMarkup;
 
-// Appends the highlighted `line` to `out` in the document's `markup` and updates `flags`.
-using LineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index, LexFlags& flags,
-                              const LineMarkup& markup);
+// Appends the `count` highlighted `lines` to `out` in the document's `markup` and updates `flags`. With
+// `lineEnd`, each line is followed by the first `lineEndSize` of the OutputBuffer::kShort bytes there: a
+// document's lines go in batches, so the call and its setup are paid once per batch.
+using LineFunction = void (*)(const std::string_view* lines, std::size_t count, OutputBuffer& out,
+                              const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup,
+                              const char* lineEnd, std::size_t lineEndSize);
 
 bool ProcessorHasWideVectors() noexcept;
 

@@ -1,10 +1,10 @@
-// The highlighter of one line, compiled twice by line_highlighter.cpp: inside namespace detail::generic
+// The highlighter of lines, compiled twice by line_highlighter.cpp: inside namespace detail::generic
 // for the baseline, and inside detail::avx2 under the compiler's target pragma for AVX2. It names only
 // what byte_classes.h and line_highlighter.h declare; LoadWindow and Copy64 exist once per instruction
 // set there, and each copy of the loop finds its own. Everything it calls from outside is compiled for
 // the baseline, so no wide instruction can reach a processor without them.
 //
-// One pass over the line. The line is taken in windows of up to 63 bytes, classified at once into bit
+// One pass over each line. A line is taken in windows of up to 63 bytes, classified at once into bit
 // masks. Between "other" bytes (comment and string characters, bytes the format escapes) nothing changes
 // state: those stretches are copied as they are, and only words of letters that end in a delimiter
 // TrimWord removes are looked up; a reserved word gets the bold markup around it, its delimiter
@@ -15,8 +15,9 @@
 // with SSE2, and AVX2 805 to 830 MB/s, about half of the copy (README, "Speed").
 
 template <Mode mode>
-void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags,
-                   const LineMarkup& markup) {
+void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuffer& text,
+                    const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
+                    std::size_t lineEndSize) {
     // The document's markup, padded: every copy of it is of the fixed size kBoldPad, whatever the look.
     // Its sizes and addresses in locals, which the char stores below cannot alias.
     const char* const boldOnBytes = markup.boldOn.bytes.data();
@@ -29,8 +30,6 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     const std::size_t commOffSize = markup.commOff.size;
     const ReservedWordIndex::KeyProbe probe = index.Probe();  // in registers, not read at every word
     constexpr bool rtf = mode != kHtml;
-    const std::size_t n = s.size();
-    const char* const src = s.data();
 
     // The output is written through plain local pointers: a member or a reference would be reloaded
     // after every store, as a char store may alias anything.
@@ -54,7 +53,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         p += size;
     };
 
-    // The flags in locals, which stores through char pointers cannot touch: the line starts outside
+    // The flags in locals, which stores through char pointers cannot touch: each line starts outside
     // strings and line comments. Words, not bools: spilled as bytes, a flag was read back at the line's
     // end as a word, which the processor cannot forward from a byte store; perf put 8% of
     // ParseString's samples on that stall, at every line.
@@ -63,7 +62,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     Flag inLineComment = 0;
     Flag inBraceComment = flags.inBraceComment;
     Flag inStarComment = flags.inStarComment;
-    Flag plainState = (inBraceComment | inStarComment) ^ 1;  // no flag set: words may be reserved
+    Flag plainState = 1;  // no flag set: words may be reserved (set at each line's start)
 
     // Puts the bold markup around the `len` bytes before p (a reserved word and its delimiter, at most
     // kBoldedMost bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the
@@ -82,154 +81,167 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         p = word + ((boldOnSize + len + boldOffSize) & all);
     };
 
-    // A word runs from the byte after the nearest non-letter before it. If that non-letter is no
-    // delimiter, the word takes it in: then it holds a non-letter and is no reserved word. The bytes of a
-    // word of letters are written as they are, so the word is the last bytes written when it ends.
-    // `carry` is where the pending word starts when it began in an earlier window.
-    std::size_t carry = 0;
-    // The window's source bytes; the rest is room for fixed-size copies out of it. Bytes past the line's
-    // end are never used: their mask bits are clear, and what is copied of them is written over.
-    alignas(32) char window[128];
-    std::size_t i = 0;  // where the window starts in the line
-    // Room for the line's own bytes at once: a long line then takes one allocation of its size rather
-    // than a series of doublings, whose freed blocks the allocator would keep.
-    makeRoom(n + kWindowRoom);
-    while (i < n) {
-        // Room for all that the window writes, made once: nothing in it needs to ask again.
-        makeRoom(kWindowRoom);
-        // kWindowBytes at most, so that the bit after the window is free: it marks the window's end
-        // among the other bytes, and the line's end among the word ends.
-        const std::size_t len = std::min(n - i, kWindowBytes);
-        const WindowMasks m = LoadWindow<mode>(src + i, len, window);
-        const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << len) - 1);
-        // Where a word starts whose nearest non-letters before it in the window are `lower`.
-        const auto wordStart = [&](std::uint64_t lower) {
-            if (lower == 0) return carry;
-            const auto k = static_cast<std::size_t>(63 - __builtin_clzll(lower));
-            return i + k + (kIsDelimiter[static_cast<unsigned char>(window[k])] ? 1 : 0);
-        };
-        const bool lastWindow = i + len == n;
-        // Bit 0: the byte before the window is a letter (a word running into it).
-        const std::uint64_t letterBefore =
-            (m.letter << 1) | (i > 0 && IsAsciiLetter(static_cast<unsigned char>(src[i - 1])) ? 1 : 0);
-        std::uint64_t others = m.other | std::uint64_t{1} << len;
-        std::size_t from = 0;        // the window's bytes before this are done
-        std::size_t next = i + len;  // where the next window starts
-        for (;;) {
-            // The stretch [from, stop) holds no other byte: nothing in it changes state.
-            const auto stop = static_cast<std::size_t>(__builtin_ctzll(others));
-            std::size_t copied = from;  // window bytes written so far
+    for (std::size_t line = 0; line < count; ++line) {
+        const std::string_view s = lines[line];
+        const std::size_t n = s.size();
+        const char* const src = s.data();
+        inString = 0;
+        plainState = (inBraceComment | inStarComment) ^ 1;
 
-            if (plainState) {
-                // Words of letters that end in a trimmed delimiter, or at the line's end, with no
-                // delimiter after them. One ending at the window's first byte began in an earlier window.
-                std::uint64_t ends = m.trim & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << from) - 1);
-                ends |= static_cast<std::uint64_t>(lastWindow && stop == len) << stop;
-                ends &= letterBefore;
-                while (ends != 0) {
-                    const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
-                    ends &= ends - 1;
-                    const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
-                    std::size_t hit;
-                    std::size_t start;               // in the line
-                    const char* inWindow = nullptr;  // the word in the window, when it starts there
-                    if (lower != 0 || i == 0) [[likely]] {
-                        // In the window; at the line's start when nothing precedes it there.
-                        const std::size_t first =
-                            lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
-                        const std::size_t afterDelimiter =
-                            lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
-                        const WordKey key(window + first, e - first);
-                        hit = afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
-                        start = i + first;
-                        inWindow = window + first;
-                    } else {
-                        start = carry;
-                        hit = index.Contains(std::string_view(src + start, i + e - start)) ? 1 : 0;
+        // A word runs from the byte after the nearest non-letter before it. If that non-letter is no
+        // delimiter, the word takes it in: then it holds a non-letter and is no reserved word. The bytes of a
+        // word of letters are written as they are, so the word is the last bytes written when it ends.
+        // `carry` is where the pending word starts when it began in an earlier window.
+        std::size_t carry = 0;
+        // The window's source bytes; the rest is room for fixed-size copies out of it. Bytes past the line's
+        // end are never used: their mask bits are clear, and what is copied of them is written over.
+        alignas(32) char window[128];
+        std::size_t i = 0;  // where the window starts in the line
+        // Room for the line's own bytes at once: a long line then takes one allocation of its size rather
+        // than a series of doublings, whose freed blocks the allocator would keep.
+        makeRoom(n + kWindowRoom);
+        while (i < n) {
+            // Room for all that the window writes, made once: nothing in it needs to ask again.
+            makeRoom(kWindowRoom);
+            // kWindowBytes at most, so that the bit after the window is free: it marks the window's end
+            // among the other bytes, and the line's end among the word ends.
+            const std::size_t len = std::min(n - i, kWindowBytes);
+            const WindowMasks m = LoadWindow<mode>(src + i, len, window);
+            const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << len) - 1);
+            // Where a word starts whose nearest non-letters before it in the window are `lower`.
+            const auto wordStart = [&](std::uint64_t lower) {
+                if (lower == 0) return carry;
+                const auto k = static_cast<std::size_t>(63 - __builtin_clzll(lower));
+                return i + k + (kIsDelimiter[static_cast<unsigned char>(window[k])] ? 1 : 0);
+            };
+            const bool lastWindow = i + len == n;
+            // Bit 0: the byte before the window is a letter (a word running into it).
+            const std::uint64_t letterBefore =
+                (m.letter << 1) | (i > 0 && IsAsciiLetter(static_cast<unsigned char>(src[i - 1])) ? 1 : 0);
+            std::uint64_t others = m.other | std::uint64_t{1} << len;
+            std::size_t from = 0;        // the window's bytes before this are done
+            std::size_t next = i + len;  // where the next window starts
+            for (;;) {
+                // The stretch [from, stop) holds no other byte: nothing in it changes state.
+                const auto stop = static_cast<std::size_t>(__builtin_ctzll(others));
+                std::size_t copied = from;  // window bytes written so far
+
+                if (plainState) {
+                    // Words of letters that end in a trimmed delimiter, or at the line's end, with no
+                    // delimiter after them. One ending at the window's first byte began in an earlier window.
+                    std::uint64_t ends = m.trim & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << from) - 1);
+                    ends |= static_cast<std::uint64_t>(lastWindow && stop == len) << stop;
+                    ends &= letterBefore;
+                    while (ends != 0) {
+                        const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
+                        ends &= ends - 1;
+                        const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
+                        std::size_t hit;
+                        std::size_t start;               // in the line
+                        const char* inWindow = nullptr;  // the word in the window, when it starts there
+                        if (lower != 0 || i == 0) [[likely]] {
+                            // In the window; at the line's start when nothing precedes it there.
+                            const std::size_t first =
+                                lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
+                            const std::size_t afterDelimiter =
+                                lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
+                            const WordKey key(window + first, e - first);
+                            hit = afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
+                            start = i + first;
+                            inWindow = window + first;
+                        } else {
+                            start = carry;
+                            hit = index.Contains(std::string_view(src + start, i + e - start)) ? 1 : 0;
+                        }
+                        // Write the window through the word's end and mark the word up, if reserved; if not,
+                        // the copy lies beyond p and is written again later.
+                        Copy64(p, window + copied);
+                        const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
+                        p += (through - copied) & (0 - hit);
+                        copied += (through - copied) & (0 - hit);
+                        makeBold(i + through - start, hit, inWindow);
                     }
-                    // Write the window through the word's end and mark the word up, if reserved; if not,
-                    // the copy lies beyond p and is written again later.
-                    Copy64(p, window + copied);
-                    const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
-                    p += (through - copied) & (0 - hit);
-                    copied += (through - copied) & (0 - hit);
-                    makeBold(i + through - start, hit, inWindow);
                 }
-            }
-            Copy64(p, window + copied);
-            p += stop - copied;
-            if (stop == len) break;
+                Copy64(p, window + copied);
+                p += stop - copied;
+                if (stop == len) break;
 
-            // An other byte, at j: a comment or string character, or one the format escapes. None of
-            // them is a delimiter TrimWord removes, so a word ending at one is not reserved, and one
-            // holding one is not either: only a comment's opening looks the pending word up, and its
-            // characters go inside the comment markup. Comments do not nest: an opening inside one is
-            // plain comment text.
-            std::size_t j = i + stop;
-            const auto c = static_cast<unsigned char>(src[j]);
-            const bool inComment = (inLineComment | inBraceComment | inStarComment) != 0;
-            const bool inCode = !inComment && inString == 0;
-            const auto open = [&](Flag& flag) {
-                const std::size_t start = wordStart(nonLetter & ((std::uint64_t{1} << stop) - 1));
-                if (plainState && index.Contains(std::string_view(src + start, j - start)))
-                    makeBold(j - start, 1, nullptr);
-                flag = 1;
-                plainState = 0;
-                putPadded(commOnBytes, commOnSize);
-            };
-            const auto close = [&] {
-                putPadded(commOffBytes, commOffSize);
-                inBraceComment = inStarComment = 0;
-                plainState = 1;
-            };
-            // Tests in order of frequency rather than a jump table: an indirect jump is mispredicted far
-            // more often.
-            if (c == '(') {
-                if (inCode && j + 1 < n && src[j + 1] == '*') open(inStarComment);
-                *p++ = '(';
-            } else if (c == ')') {
-                *p++ = ')';
-                if (inStarComment && !inString && j > 0 && src[j - 1] == '*') close();
-            } else if (c == '\'') {
-                if (!inComment) {
-                    inString ^= 1;
-                    plainState = inString ^ 1;
+                // An other byte, at j: a comment or string character, or one the format escapes. None of
+                // them is a delimiter TrimWord removes, so a word ending at one is not reserved, and one
+                // holding one is not either: only a comment's opening looks the pending word up, and its
+                // characters go inside the comment markup. Comments do not nest: an opening inside one is
+                // plain comment text.
+                std::size_t j = i + stop;
+                const auto c = static_cast<unsigned char>(src[j]);
+                const bool inComment = (inLineComment | inBraceComment | inStarComment) != 0;
+                const bool inCode = !inComment && inString == 0;
+                const auto open = [&](Flag& flag) {
+                    const std::size_t start = wordStart(nonLetter & ((std::uint64_t{1} << stop) - 1));
+                    if (plainState && index.Contains(std::string_view(src + start, j - start)))
+                        makeBold(j - start, 1, nullptr);
+                    flag = 1;
+                    plainState = 0;
+                    putPadded(commOnBytes, commOnSize);
+                };
+                const auto close = [&] {
+                    putPadded(commOffBytes, commOffSize);
+                    inBraceComment = inStarComment = 0;
+                    plainState = 1;
+                };
+                // Tests in order of frequency rather than a jump table: an indirect jump is mispredicted far
+                // more often.
+                if (c == '(') {
+                    if (inCode && j + 1 < n && src[j + 1] == '*') open(inStarComment);
+                    *p++ = '(';
+                } else if (c == ')') {
+                    *p++ = ')';
+                    if (inStarComment && !inString && j > 0 && src[j - 1] == '*') close();
+                } else if (c == '\'') {
+                    if (!inComment) {
+                        inString ^= 1;
+                        plainState = inString ^ 1;
+                    }
+                    *p++ = '\'';
+                } else if (c == '{') {
+                    if (inCode) open(inBraceComment);
+                    put(rtf ? EscapeOf<mode>('{') : "{");
+                } else if (c == '}') {
+                    put(rtf ? EscapeOf<mode>('}') : "}");
+                    if (inBraceComment && !inString) close();
+                } else if (c == '/') {
+                    if (inCode && j + 1 < n && src[j + 1] == '/') open(inLineComment);
+                    *p++ = '/';
+                } else if constexpr (rtf) {
+                    if (c == '\\') {
+                        put(EscapeOf<mode>(c));
+                    } else {                         // from 0x80 up, in RTF of a UTF-8 source
+                        p += PutUtf8AsRtf(s, j, p);  // moves j to the character's last byte
+                    }
+                } else {
+                    put(EscapeOf<mode>(c));  // "<", ">" or "&"
                 }
-                *p++ = '\'';
-            } else if (c == '{') {
-                if (inCode) open(inBraceComment);
-                put(rtf ? EscapeOf<mode>('{') : "{");
-            } else if (c == '}') {
-                put(rtf ? EscapeOf<mode>('}') : "}");
-                if (inBraceComment && !inString) close();
-            } else if (c == '/') {
-                if (inCode && j + 1 < n && src[j + 1] == '/') open(inLineComment);
-                *p++ = '/';
-            } else if constexpr (rtf) {
-                if (c == '\\') {
-                    put(EscapeOf<mode>(c));
-                } else {                         // from 0x80 up, in RTF of a UTF-8 source
-                    p += PutUtf8AsRtf(s, j, p);  // moves j to the character's last byte
+                ++j;
+                if (j >= next) {  // a character of several bytes may reach past the window
+                    next = j;
+                    break;
                 }
-            } else {
-                put(EscapeOf<mode>(c));  // "<", ">" or "&"
+                from = j - i;
+                others &= ~((std::uint64_t{1} << from) - 1);
             }
-            ++j;
-            if (j >= next) {  // a character of several bytes may reach past the window
-                next = j;
-                break;
-            }
-            from = j - i;
-            others &= ~((std::uint64_t{1} << from) - 1);
+            carry = wordStart(nonLetter);
+            i = next;
         }
-        carry = wordStart(nonLetter);
-        i = next;
-    }
 
-    if (inLineComment) {
-        inLineComment = 0;
-        makeRoom(kBoldPad);
-        putPadded(commOffBytes, commOffSize);
+        if (inLineComment) {
+            inLineComment = 0;
+            makeRoom(kBoldPad);
+            putPadded(commOffBytes, commOffSize);
+        }
+        if (lineEnd != nullptr) {  // a document's line: its line end, one fixed-size copy
+            makeRoom(OutputBuffer::kShort);
+            std::memcpy(p, lineEnd, OutputBuffer::kShort);
+            p += lineEndSize;
+        }
     }
     text.SetSize(static_cast<std::size_t>(p - base));
     // One store of all four: the caller reads them back at once, and four byte stores read as one word

@@ -152,7 +152,7 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
         internals_->built->parseKey = key;
         built = internals_->built.get();
     }
-    detail::PickHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
+    detail::PickHighlighter(format, Utf8Source)(&s, 1, line, internals_->index, flags, built->line, nullptr, 0);
     SetFlags(*this, flags);
     if (built->markup.Inlined()) [[unlikely]] {
         out.clear();
@@ -194,6 +194,11 @@ void PutLineNumber(OutputBuffer& buf, const markup::Fragments& f, std::size_t nu
     if (inComment) buf.Append(f.commOn);
 }
 
+// The most lines the reader gives at once, and the most bytes of them: a batch is written out as a whole,
+// and its document then stays small beside the sink's flushing size even where every byte takes markup.
+constexpr std::size_t kLineBatch = 64;
+constexpr std::size_t kLineBatchBytes = 4096;
+
 std::size_t DigitsOf(std::size_t n) noexcept {
     std::size_t digits = 1;
     for (; n >= 10; n /= 10) ++digits;
@@ -233,21 +238,25 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     lineEnd[lineEndSize - 1] = '\n';
     const std::size_t width = options.lineNumbers ? DigitsOf(reader.LineCount()) : 0;
     std::size_t number = 0;
-    std::string_view src;
+    // The source's lines, taken from the reader in batches (SourceReader::NextLines): one call gives many,
+    // each line's end found without waiting for the last one's.
+    std::array<std::string_view, kLineBatch> lines;
     if (options.highlighting == Highlighting::kPascal) {
         // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
         // markup is complete, so nothing is left open between lines or at the end.
         pascal::PascalState state = pascal::StartState(options.dialect);
         pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf, built.runs);
-        while (reader.NextLine(src)) {
-            const std::size_t lineFrom = buf.size();
-            if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, false);
-            pascal::ScanLine(src, state, writer);
-            buf.AppendShort(lineEnd.data(), lineEndSize);
-            if (inlined != nullptr) [[unlikely]] {
-                inlineFrom(lineFrom);
+        while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t lineFrom = buf.size();
+                if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, false);
+                pascal::ScanLine(lines[k], state, writer);
+                buf.AppendShort(lineEnd.data(), lineEndSize);
+                if (inlined != nullptr) [[unlikely]] {
+                    inlineFrom(lineFrom);
+                }
+                sink.Flushed();
             }
-            sink.Flushed();
         }
         buf.Append(f.textStop);
         buf.Append("\r\n");
@@ -257,17 +266,27 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
     const ReservedWordIndex& index = internals_->index;
     detail::LexFlags flags;  // all clear
-    while (reader.NextLine(src)) {
-        const std::size_t lineFrom = buf.size();
-        if (options.lineNumbers) {
-            PutLineNumber(buf, lineMarkup, ++number, width, flags.inBraceComment || flags.inStarComment);
+    if (!options.lineNumbers && inlined == nullptr) {
+        // The common case: nothing between the lines but their ends, so a batch is highlighted in one call.
+        while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+            highlight(lines.data(), count, buf, index, flags, built.line, lineEnd.data(), lineEndSize);
+            sink.Flushed();
         }
-        highlight(src, buf, index, flags, built.line);
-        buf.AppendShort(lineEnd.data(), lineEndSize);
-        if (inlined != nullptr) [[unlikely]] {
-            inlineFrom(lineFrom);
+    } else {
+        while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t lineFrom = buf.size();
+                if (options.lineNumbers) {
+                    PutLineNumber(buf, lineMarkup, ++number, width, flags.inBraceComment || flags.inStarComment);
+                }
+                highlight(&lines[k], 1, buf, index, flags, built.line, nullptr, 0);
+                buf.AppendShort(lineEnd.data(), lineEndSize);
+                if (inlined != nullptr) [[unlikely]] {
+                    inlineFrom(lineFrom);
+                }
+                sink.Flushed();
+            }
         }
-        sink.Flushed();
     }
     SetFlags(*this, flags);
     if (InBraceComment || InStarComment) buf.Append(f.commOff);

@@ -567,4 +567,49 @@ bool SourceReader::NextLine(std::string_view& line) {
     }
 }
 
+std::size_t SourceReader::NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes) {
+    std::size_t n = 0;
+    std::size_t bytes = 0;
+    if (skipLf_ && pos_ < end_) {
+        skipLf_ = false;
+        if (data_[pos_] == '\n') ++pos_;
+    }
+    // Only what NextLine would do without reading, assembling or ending, so no view handed out is touched.
+    // The stop bits are walked one after another: each line's end then no longer waits for the last one's
+    // (NextStop starts again from each line's start).
+    if (!partialPending_ && pos_ < end_ && !skipLf_) {
+        if (pos_ < stopsFrom_ || pos_ >= stopsTo_) ClassifyStops(pos_);
+        const std::size_t at = pos_ - stopsFrom_;
+        std::size_t w = at / 64;
+        std::uint64_t m = stopBits_[w] & (~std::uint64_t{0} << (at % 64));
+        for (;;) {
+            // The next word when this one is used up, chosen without a branch: with lines of 36 bytes on
+            // average, whether a line's end is in the next word follows no pattern.
+            const std::uint64_t useNext = m == 0 ? 1 : 0;
+            m |= stopBits_[w + 1] & (0 - useNext);
+            w += useNext;
+            while (m == 0) m = stopBits_[++w];  // a longer line; ends at the stop bit set at stopsTo_
+            const std::size_t stop = stopsFrom_ + w * 64 + static_cast<std::size_t>(__builtin_ctzll(m));
+            m &= m - 1;
+            if (stop >= stopsTo_) break;  // the line goes on past the buffer, or past what is classified
+            if (stop < pos_) continue;    // the LF of a CR LF, taken with its CR
+            const char c = data_[stop];
+            if (c == static_cast<char>(kEndOfText)) break;
+            lines[n++] = std::string_view(data_ + pos_, stop - pos_);
+            bytes += stop - pos_;
+            pos_ = stop + 1;
+            if (c == '\r') {
+                if (pos_ == end_) {
+                    skipLf_ = true;  // the LF may be the next read's first byte
+                    break;
+                }
+                if (data_[pos_] == '\n') ++pos_;
+            }
+            if (n == most || bytes >= mostBytes || pos_ == end_) break;
+        }
+    }
+    if (n == 0 && NextLine(lines[0])) n = 1;
+    return n;
+}
+
 }  // namespace vornikel

@@ -56,6 +56,10 @@ public:
 
     // The next line, without its line end; the view stays valid until the next call. False at the end.
     bool NextLine(std::string_view& line);
+    // The next lines as NextLine gives them, at most `most` (at least 1), and no more once they hold
+    // `mostBytes`: how many, 0 at the end. All the views stay valid until the next call. Lines that lie
+    // whole in the read buffer come together; one that needs another read, and byte 26, come alone.
+    std::size_t NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes);
 
 private:
     SourceReader() = default;

@@ -10,6 +10,7 @@
 #include "line_highlighter.h"
 #include "parser_engine.h"
 #include "reserved_words.h"
+#include "source_reader.h"
 #include "test_support.h"
 
 namespace vornikel {
@@ -171,6 +172,34 @@ TEST_P(ReferenceModel, DenseMarkupMatches) {
             engine.InStarComment = model.inStar;
             engine.ParseString(line, out);
             ASSERT_EQ(out, model.Line(line)) << "line " << n << ": " << testing::PrintToString(line);
+        }
+    }
+}
+
+// Whole documents, whose lines the engine highlights in batches: the model's lines, each with its line end,
+// between the document's start and end. Block comments carry from line to line, within a batch and across.
+TEST_P(ReferenceModel, DocumentsAreTheModelsLines) {
+    static const char* const kPieces[] = {"begin", " ",        "end", "{",    "}",  "(*", "*)",
+                                          "//",    "'",        "x",   "<",    "&",  "\\", ";",
+                                          "\xe9",  "\xc3\xa9", "do",  "\r\n", "\n", "\r", "\n\n"};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 3000);
+    for (const bool rtf : {false, true}) {
+        TParserEngine engine({.format = test::FormatOf(rtf)});
+        for (int n = 0; n < 60; ++n) {
+            std::string source;
+            for (std::size_t k = len(rng); k > 0; --k) source += kPieces[piece(rng)];
+            SourceReader reader = SourceReader::FromMemory(source);
+            Model model{rtf, reader.Utf8()};
+            const auto& f = markup::ForDocument({.format = test::FormatOf(rtf)}, reader.Utf8());
+            std::string expected(f.textStart);
+            if (rtf) expected += ' ';
+            std::string_view line;
+            while (reader.NextLine(line)) expected += model.Line(std::string(line)) + std::string(f.newLine) + "\r\n";
+            if (model.inBrace || model.inStar) expected += f.commOff;
+            expected += std::string(f.textStop) + "\r\n";
+            ASSERT_EQ(engine.ConvertText(source), expected)
+                << (rtf ? "rtf " : "html ") << testing::PrintToString(source);
         }
     }
 }

@@ -30,6 +30,21 @@ std::vector<std::string> Lines(SourceReader r) {
     return v;
 }
 
+// The same lines taken in batches of at most `most` (NextLines, a document's way), copied only after each
+// batch: every view of a batch must still hold then.
+std::vector<std::string> LinesInBatches(SourceReader r, std::size_t most, std::size_t mostBytes = 4096) {
+    std::vector<std::string> v;
+    std::vector<std::string_view> batch(most);
+    while (const std::size_t n = r.NextLines(batch.data(), most, mostBytes)) {
+        EXPECT_LE(n, most);
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k + 1 < n; ++k) bytes += batch[k].size();
+        EXPECT_LT(bytes, mostBytes) << "only the last line of a batch may reach the bytes' limit";
+        v.insert(v.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return v;
+}
+
 struct ReadCase {
     const char* name;
     std::string bytes;
@@ -87,9 +102,12 @@ TEST_P(ReadingRules, FromMemoryFileAndStream) {
     const ReadCase& c = GetParam();
     EXPECT_EQ(Lines(SourceReader::FromMemory(c.bytes)), c.lines);
     EXPECT_EQ(SourceReader::FromMemory(c.bytes, true).LineCount(), c.lines.size());
+    for (const std::size_t most : {1, 2, 64})
+        EXPECT_EQ(LinesInBatches(SourceReader::FromMemory(c.bytes), most), c.lines);
     test::TempDir dir;
     test::WriteFile(dir.File("s.pas"), c.bytes);
     EXPECT_EQ(Lines(SourceReader::OpenFile(dir.File("s.pas"))), c.lines);
+    EXPECT_EQ(LinesInBatches(SourceReader::OpenFile(dir.File("s.pas")), 2), c.lines);
     EXPECT_EQ(SourceReader::OpenFile(dir.File("s.pas"), true).LineCount(), c.lines.size());
 
     Pipe pipe(c.bytes);
@@ -114,11 +132,22 @@ TEST(ReadingRulesLarge, LinesAcrossBufferBoundaries) {
         bytes += line;
         bytes += "\r\n";
     }
+    // Over 600 KB of short lines, so that read buffers (and a source in memory, the stretches its line
+    // ends are looked for in) end inside their lines, CR LF pairs and lone CRs.
+    for (std::size_t k = 0; k < 120000; ++k) {
+        expected.emplace_back(k % 7, 'y');
+        bytes += expected.back();
+        bytes += k % 3 == 0 ? "\r" : "\r\n";
+    }
     bytes += "tail";
     expected.push_back("tail");
     test::TempDir dir;
     test::WriteFile(dir.File("big.pas"), bytes);
     EXPECT_EQ(Lines(SourceReader::OpenFile(dir.File("big.pas"))), expected);
+    for (const std::size_t most : {1, 64}) {
+        EXPECT_EQ(LinesInBatches(SourceReader::OpenFile(dir.File("big.pas")), most), expected) << most;
+        EXPECT_EQ(LinesInBatches(SourceReader::FromMemory(bytes), most, 100), expected) << most;
+    }
 }
 
 TEST(ReadingRulesLarge, EncodingOfLargeFilesLooksAtEverything) {
