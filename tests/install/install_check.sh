@@ -132,8 +132,10 @@ manual_pages)
     warnings=$(zcat "$page" | LC_ALL=C.UTF-8 groff -ww -k -man -Tutf8 -z 2>&1)
     [ -z "$warnings" ] || fail "$name.1: $warnings"
     whatis=$(lexgrog "$page") || fail "$name.1 has no NAAM line: $whatis"
+    # Not `cmd | grep -q` here and below: grep stops at the first match, and under pipefail the writer's
+    # SIGPIPE then failed the check now and then, when the machine was busy.
     for section in NAAM OVERZICHT BESCHRIJVING AFSLUITSTATUS; do
-      zcat "$page" | grep -q "^\.SH $section\$" || fail "$name.1 has no section $section"
+      grep -q "^\.SH $section\$" <<<"$(zcat "$page")" || fail "$name.1 has no section $section"
     done
   done
   # The command line's page follows its --help: every option there is on the page.
@@ -141,8 +143,10 @@ manual_pages)
   for option in $("$build/vornikel-cli" --help | grep -oE '^ +-[-a-z, ]*' | grep -oE -- '--?[a-z]+'); do
     grep -qe "$option" <<<"$text" || fail "vornikel-cli.1 lacks $option"
   done
-  grep -A1 '^OVERZICHT' <<<"$text" | grep -q 'vornikel-cli --rtf' || fail "vornikel-cli.1: the synopsis is not the usage line"
-  tr -s ' ' <<<"$text" | grep -q '^ *0 alles omgezet' || fail "vornikel-cli.1: the exit statuses are not in their section"
+  grep -q 'vornikel-cli --rtf' <<<"$(grep -A1 '^OVERZICHT' <<<"$text")" ||
+    fail "vornikel-cli.1: the synopsis is not the usage line"
+  grep -q '^ *0 alles omgezet' <<<"$(tr -s ' ' <<<"$text")" ||
+    fail "vornikel-cli.1: the exit statuses are not in their section"
   ;;
 
 completion)
