@@ -25,8 +25,8 @@ struct TParserEngine::Internals {
     struct Built {
         DocumentOptions options;
         bool utf8;
-        // ParseString's key of the engine's options when it last found this markup theirs (OptionsKey);
-        // none when built for a document.
+        // The key of the engine's options (their change count and public fields) with which ParseString
+        // last found this markup theirs; none when built for a document.
         std::uint64_t parseKey = ~std::uint64_t{0};
         markup::DocumentMarkup markup;
         detail::LineMarkup line;
