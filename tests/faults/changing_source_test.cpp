@@ -115,7 +115,15 @@ TEST_P(ChangingSource, DocumentIsCompleteAndReadsAPrefix) {
     // A line cut by the end of the file still gets its line end in the document.
     const bool whole = content.starts_with(text);
     const bool cut = text.ends_with("\r\n") && content.starts_with(std::string_view(text).substr(0, text.size() - 2));
-    EXPECT_TRUE(whole || cut) << "the document's text is not what the file held, read in order";
+    if (!whole && !cut) {
+        // Where they part, to tell a byte read wrong from a line lost or repeated.
+        std::size_t at = 0;
+        while (at < text.size() && at < content.size() && text[at] == content[at]) ++at;
+        ADD_FAILURE() << "the document's text is not what the file held, read in order: they part at byte " << at
+                      << " of " << text.size() << " (the file held " << content.size() << "); the text there "
+                      << testing::PrintToString(text.substr(at, 80)) << ", the file "
+                      << testing::PrintToString(content.substr(at, 80));
+    }
     if (c.grow) {
         EXPECT_GE(text.size(), original.size()) << "what was there from the start is all in the document";
     }
