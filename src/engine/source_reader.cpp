@@ -477,7 +477,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
 }
 
 void SourceReader::ClassifyStops(std::size_t from) {
-    // And the one that may hold only the end's bit, and one after it that NextStop reads and ignores.
+    // And the one that may hold only the end's bit, and one after it that NextLines reads and ignores.
     constexpr std::size_t kWords = kChunk / 64 + 2;
     if (!stopBits_) stopBits_ = std::make_unique<std::uint64_t[]>(kWords);
     stopsFrom_ = from & ~std::size_t{63};
@@ -490,20 +490,21 @@ void SourceReader::ClassifyStops(std::size_t from) {
     stopBits_[n / 64] |= std::uint64_t{1} << (n % 64);
 }
 
+inline std::uint64_t SourceReader::StopBitsFrom(std::size_t from, std::size_t& w) {
+    if (from < stopsFrom_ || from >= stopsTo_) ClassifyStops(from);
+    const std::size_t at = from - stopsFrom_;
+    w = at / 64;
+    return stopBits_[w] & (~std::uint64_t{0} << (at % 64));
+}
+
+// Only the lines NextLines leaves to NextLine come here: one that goes on past the read buffer, byte 26,
+// the end of a stretch of a source in memory. So a plain search serves.
 inline std::size_t SourceReader::NextStop() {
     std::size_t from = pos_;
     for (;;) {
-        if (from < stopsFrom_ || from >= stopsTo_) ClassifyStops(from);
-        const std::size_t at = from - stopsFrom_;
-        // A line of 36 bytes on average ends in this word or the next: chosen without a branch, which
-        // half the lines mispredicted (line splitting: 9.3% of a whole --html run before, 7.6% now).
-        std::size_t w = at / 64;
-        const std::uint64_t here = stopBits_[w] & (~std::uint64_t{0} << (at % 64));
-        const std::uint64_t next = stopBits_[w + 1];
-        const std::uint64_t useNext = here == 0 ? 1 : 0;
-        std::uint64_t m = here | (next & (0 - useNext));  // written so to keep the compiler off a branch
-        w += useNext;
-        while (m == 0) m = stopBits_[++w];  // a longer line
+        std::size_t w;
+        std::uint64_t m = StopBitsFrom(from, w);
+        while (m == 0) m = stopBits_[++w];  // ends at the stop bit set at stopsTo_
         const std::size_t stop = stopsFrom_ + w * 64 + static_cast<std::size_t>(__builtin_ctzll(m));
         if (stop < stopsTo_ || stopsTo_ >= end_) return std::min(stop, end_);
         from = stopsTo_;  // classified only part of the buffer (a source in memory): on from there
@@ -575,13 +576,11 @@ std::size_t SourceReader::NextLines(std::string_view* lines, std::size_t most, s
         if (data_[pos_] == '\n') ++pos_;
     }
     // Only what NextLine would do without reading, assembling or ending, so no view handed out is touched.
-    // The stop bits are walked one after another: each line's end then no longer waits for the last one's
-    // (NextStop starts again from each line's start).
+    // The stop bits are walked one after another: each line's end then no longer waits for the last one's,
+    // as it did when each line's search started again from its start.
     if (!partialPending_ && pos_ < end_ && !skipLf_) {
-        if (pos_ < stopsFrom_ || pos_ >= stopsTo_) ClassifyStops(pos_);
-        const std::size_t at = pos_ - stopsFrom_;
-        std::size_t w = at / 64;
-        std::uint64_t m = stopBits_[w] & (~std::uint64_t{0} << (at % 64));
+        std::size_t w;
+        std::uint64_t m = StopBitsFrom(pos_, w);
         for (;;) {
             // The next word when this one is used up, chosen without a branch: with lines of 36 bytes on
             // average, whether a line's end is in the next word follows no pattern.

@@ -83,6 +83,9 @@ private:
     std::size_t NextStop();
     // Finds the line stops of the buffer from `from` on, a read buffer's worth at most.
     void ClassifyStops(std::size_t from);
+    // The stop bits from `from` on, classified when they are not yet: sets `w` to the word of stopBits_
+    // that holds `from` and returns that word without the bits before it.
+    std::uint64_t StopBitsFrom(std::size_t from, std::size_t& w);
 
     int fd_ = -1;
     off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
