@@ -241,16 +241,14 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     // The source's lines, taken from the reader in batches (SourceReader::NextLines): one call gives many,
     // each line's end found without waiting for the last one's.
     std::array<std::string_view, kLineBatch> lines;
-    if (options.highlighting == Highlighting::kPascal) {
-        // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
-        // markup is complete, so nothing is left open between lines or at the end.
-        pascal::PascalState state = pascal::StartState(options.dialect);
-        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf, built.runs);
+    // Every line by itself: its number when asked (`inComment()`: a comment is open before it), what
+    // `put` writes of it, its line end, and the inline styles when asked.
+    const auto eachLine = [&](auto put, auto inComment) {
         while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t lineFrom = buf.size();
-                if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, false);
-                pascal::ScanLine(lines[k], state, writer);
+                if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, inComment());
+                put(lines[k]);
                 buf.AppendShort(lineEnd.data(), lineEndSize);
                 if (inlined != nullptr) [[unlikely]] {
                     inlineFrom(lineFrom);
@@ -258,6 +256,13 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
                 sink.Flushed();
             }
         }
+    };
+    if (options.highlighting == Highlighting::kPascal) {
+        // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
+        // markup is complete, so nothing is left open between lines or at the end.
+        pascal::PascalState state = pascal::StartState(options.dialect);
+        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf, built.runs);
+        eachLine([&](std::string_view line) { pascal::ScanLine(line, state, writer); }, [] { return false; });
         buf.Append(f.textStop);
         buf.Append("\r\n");
         sink.Flushed();
@@ -273,20 +278,8 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
             sink.Flushed();
         }
     } else {
-        while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t lineFrom = buf.size();
-                if (options.lineNumbers) {
-                    PutLineNumber(buf, lineMarkup, ++number, width, flags.inBraceComment || flags.inStarComment);
-                }
-                highlight(&lines[k], 1, buf, index, flags, built.line, nullptr, 0);
-                buf.AppendShort(lineEnd.data(), lineEndSize);
-                if (inlined != nullptr) [[unlikely]] {
-                    inlineFrom(lineFrom);
-                }
-                sink.Flushed();
-            }
-        }
+        eachLine([&](std::string_view line) { highlight(&line, 1, buf, index, flags, built.line, nullptr, 0); },
+                 [&] { return flags.inBraceComment || flags.inStarComment; });
     }
     SetFlags(*this, flags);
     if (InBraceComment || InStarComment) buf.Append(f.commOff);
