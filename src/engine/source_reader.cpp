@@ -149,19 +149,28 @@ inline std::uint64_t LineStopMask(const char* p, std::size_t len) noexcept {
 #endif
 }
 
+// Read buffers start on a page. read() copies from the page cache, whose pages hold the file from
+// offsets that are multiples of the page size. A buffer a few bytes past a page start, where malloc puts
+// blocks this large, has the copy's destination 1 to 31 bytes ahead of its source within a page, and the
+// processor's string copy, which the kernel uses, then runs several times slower on some processors:
+// on an AMD EPYC, reading 26 MB took 19.8 ms into such a buffer and 5.6 ms into one on a page start.
+constexpr std::size_t kPageBytes = 4096;
+
 // Read buffers are kept for the next file on the same thread: a fresh buffer of this size per file is
 // an mmap and a munmap, and in a multi-threaded run every munmap also interrupts the other cores.
 // Never zero-filled: read() fills what is used.
-thread_local std::vector<std::unique_ptr<char[]>> tSpareBuffers;
+thread_local std::vector<detail::ReadBuffer> tSpareBuffers;
 
-std::unique_ptr<char[]> TakeBuffer() {
-    if (tSpareBuffers.empty()) return std::make_unique_for_overwrite<char[]>(kChunk);
-    std::unique_ptr<char[]> b = std::move(tSpareBuffers.back());
+detail::ReadBuffer TakeBuffer() {
+    if (tSpareBuffers.empty()) {
+        return detail::ReadBuffer(static_cast<char*>(::operator new[](kChunk, std::align_val_t{kPageBytes})));
+    }
+    detail::ReadBuffer b = std::move(tSpareBuffers.back());
     tSpareBuffers.pop_back();
     return b;
 }
 
-void GiveBack(std::unique_ptr<char[]>&& b) noexcept {
+void GiveBack(detail::ReadBuffer&& b) noexcept {
     if (!b || tSpareBuffers.size() >= 2) return;
     try {
         tSpareBuffers.push_back(std::move(b));
@@ -248,6 +257,10 @@ int CreateSpool(const std::string& dir) {
 }
 
 }  // namespace
+
+void detail::PageAlignedDelete::operator()(char* p) const noexcept {
+    ::operator delete[](p, std::align_val_t{kPageBytes});
+}
 
 SourceReader SourceReader::FromMemory(std::string_view bytes, bool countLines) {
     SourceReader r;
@@ -448,7 +461,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
             fd_ = CreateSpool(tempDir);
             if (!WriteAll(fd_, std::string_view(data_, end_))) throw IoError(tempDir, errno);
         }
-        std::unique_ptr<char[]> chunk = TakeBuffer();
+        detail::ReadBuffer chunk = TakeBuffer();
         bool ended = false;  // the input's end or byte 26 reached
         while (scan.WantsMore()) {
             const ssize_t got = ReadSome(in, chunk.get(), kChunk);

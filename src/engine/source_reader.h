@@ -24,6 +24,14 @@
 
 namespace vornikel {
 
+namespace detail {
+// A read buffer, which starts on a page (source_reader.cpp says why).
+struct PageAlignedDelete {
+    void operator()(char* p) const noexcept;
+};
+using ReadBuffer = std::unique_ptr<char[], PageAlignedDelete>;
+}  // namespace detail
+
 class SourceReader {
 public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
@@ -90,7 +98,7 @@ private:
     int fd_ = -1;
     off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
     std::string name_;
-    std::unique_ptr<char[]> storage_;  // read buffer (files and streams)
+    detail::ReadBuffer storage_;  // read buffer (files and streams)
     const char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
