@@ -527,6 +527,24 @@ void DocumentMarkup::Build(const DocumentOptions& options, bool utf8, const look
     }
 }
 
+void NumberPrefix::Build(std::size_t number, std::size_t width) {
+    number_ = number;
+    width_ = width;
+    text_.assign(f_.commOff);
+    text_ += f_.numberOn;
+    digitsAt_ = text_.size();
+    text_.append(width, ' ');
+    for (std::size_t k = width; k-- > 0;) {
+        text_[digitsAt_ + k] = static_cast<char>('0' + number % 10);
+        number /= 10;
+        if (number == 0) break;
+    }
+    text_ += ' ';
+    text_ += f_.numberOff;
+    plainSize_ = text_.size() - f_.commOff.size();
+    text_ += f_.commOn;
+}
+
 }  // namespace vornikel::markup
 
 namespace vornikel {

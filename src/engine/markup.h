@@ -43,6 +43,51 @@ const Fragments& ForDocument(const DocumentOptions& options, bool utf8 = false) 
 // fixed-size copy (DocumentMarkup checks it where it builds them).
 inline constexpr std::size_t kFragmentMost = 32;
 
+// Before each line of a numbered document: its number, right-aligned in `width` digits, and a space, in
+// the number's markup. An open comment is closed before it and opened again after it, so the number
+// never shows as comment. Kept ready and counted up in place, so that a line's number is one copy:
+// formatted anew for each line, in pieces, the numbers took a quarter of a numbered run. A number wider
+// than `width` (a file that grew while it was read) is written whole.
+class NumberPrefix {
+public:
+    // `f` must outlive this.
+    NumberPrefix(const Fragments& f, std::size_t width) : f_(f) { Build(0, width); }
+
+    // The next line's number: 1 for the first line.
+    std::string_view Next(bool inComment) {
+        CountUp();
+        const std::string_view all(text_);
+        return inComment ? all : all.substr(f_.commOff.size(), plainSize_);
+    }
+
+private:
+    void Build(std::size_t number, std::size_t width);
+    void CountUp() {
+        ++number_;
+        for (std::size_t k = width_; k-- > 0;) {
+            char& d = text_[digitsAt_ + k];
+            if (d == ' ') {
+                d = '1';
+                return;
+            }
+            if (d != '9') {
+                ++d;
+                return;
+            }
+            d = '0';
+        }
+        Build(number_, width_ + 1);  // every digit was a 9
+    }
+
+    const Fragments& f_;
+    // Comment off, number on, the digits, a space, number off, comment on.
+    std::string text_;
+    std::size_t number_ = 0;
+    std::size_t width_ = 0;
+    std::size_t digitsAt_ = 0;
+    std::size_t plainSize_ = 0;  // from number on through number off
+};
+
 // The markup around a run of each kind the Pascal reading yields, in the order of its RunKind: plain,
 // reserved, directive word, comment, compiler directive, string, number, asm body.
 struct RunMarkup {

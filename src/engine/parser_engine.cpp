@@ -174,26 +174,6 @@ std::string_view TParserEngine::SuffixFor(OutputFormat format) noexcept {
 
 namespace {
 
-// Before a line: its number, right-aligned in `width` digits, and a space, in the number's markup. An open
-// comment is closed before it and opened again after it, so the number never shows as comment.
-void PutLineNumber(OutputBuffer& buf, const markup::Fragments& f, std::size_t number, std::size_t width,
-                   bool inComment) {
-    if (inComment) buf.Append(f.commOff);
-    buf.Append(f.numberOn);
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    *--p = ' ';
-    do {
-        *--p = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    while (static_cast<std::size_t>(end - p) < width + 1) *--p = ' ';
-    buf.Append(std::string_view(p, static_cast<std::size_t>(end - p)));
-    buf.Append(f.numberOff);
-    if (inComment) buf.Append(f.commOn);
-}
-
 // The most lines the reader gives at once, and the most bytes of them: a batch is written out as a whole,
 // and its document then stays small beside the sink's flushing size even where every byte takes markup.
 constexpr std::size_t kLineBatch = 64;
@@ -236,8 +216,7 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     f.newLine.copy(lineEnd.data(), f.newLine.size());
     lineEnd[lineEndSize - 2] = '\r';
     lineEnd[lineEndSize - 1] = '\n';
-    const std::size_t width = options.lineNumbers ? DigitsOf(reader.LineCount()) : 0;
-    std::size_t number = 0;
+    markup::NumberPrefix numbers(lineMarkup, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
     // The source's lines, taken from the reader in batches (SourceReader::NextLines): one call gives many,
     // each line's end found without waiting for the last one's.
     std::array<std::string_view, kLineBatch> lines;
@@ -247,7 +226,7 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t lineFrom = buf.size();
-                if (options.lineNumbers) PutLineNumber(buf, lineMarkup, ++number, width, inComment());
+                if (options.lineNumbers) buf.Append(numbers.Next(inComment()));
                 put(lines[k]);
                 buf.AppendShort(lineEnd.data(), lineEndSize);
                 if (inlined != nullptr) [[unlikely]] {

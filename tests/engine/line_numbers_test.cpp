@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "markup.h"
 #include "parser_engine.h"
 #include "rtf_reader.h"
 #include "test_support.h"
@@ -138,6 +139,7 @@ TEST(LineNumberWidth, FollowsTheLastNumber) {
         TParserEngine engine({.format = OutputFormat::kHtml, .lineNumbers = true});
         const auto numbers = test::SplitLineNumbers(engine.ConvertText(source), false).numbers;
         ASSERT_EQ(numbers.size(), c.lines);
+        EXPECT_EQ(numbers, test::ExpectedLineNumbers(c.lines));
         EXPECT_EQ(numbers.front(), c.first);
         EXPECT_EQ(numbers.back(), c.last);
         // A tenth line without a line end still counts.
@@ -158,7 +160,22 @@ TEST(LineNumberWidth, FilesLargerThanOneBufferAreCountedFirst) {
         const std::string out = dir.File(rtf ? "big.rtf" : "big.htm");
         ASSERT_TRUE(engine.ConvertFileIfText(dir.File("big.pas"), out));
         EXPECT_EQ(test::ReadFile(out), engine.ConvertText(source));
-        EXPECT_EQ(test::SplitLineNumbers(test::ReadFile(out), rtf).numbers.front(), "     1 ");
+        EXPECT_EQ(test::SplitLineNumbers(test::ReadFile(out), rtf).numbers, test::ExpectedLineNumbers(100000));
+    }
+}
+
+// A file that grows while it is read has more lines than were counted: those numbers are written whole,
+// wider than the rest, and an open comment is still closed around each.
+TEST(LineNumberWidth, NumbersBeyondTheCountAreWrittenWhole) {
+    for (const bool rtf : {false, true}) {
+        const markup::Fragments& f = markup::ForDocument({.format = test::FormatOf(rtf), .lineNumbers = true});
+        markup::NumberPrefix numbers(f, 1);
+        for (std::size_t n = 1; n <= 1200; ++n) {
+            const bool inComment = n % 7 == 0;
+            const std::string number = std::string(f.numberOn) + std::to_string(n) + " " + std::string(f.numberOff);
+            const std::string expected = inComment ? std::string(f.commOff) + number + std::string(f.commOn) : number;
+            ASSERT_EQ(numbers.Next(inComment), expected) << (rtf ? "RTF, " : "HTML, ") << "line " << n;
+        }
     }
 }
 
