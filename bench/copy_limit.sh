@@ -20,7 +20,8 @@
 #
 # Input: LARGE_BYTES (26000000) of Free Pascal's sources (/usr/share/fpcsrc, Debian package fpc-source)
 # in name order. RUNS (11) rounds, in each of which every command runs REPS (3) times. TMPDIR as for any
-# temporary file (/dev/shm when it has room). Needs bash and coreutils.
+# temporary file (/dev/shm when it has room) for the script's own files; vornikel-cli keeps the
+# environment's TMPDIR (/tmp when unset) for its copy of a piped stream. Needs bash and coreutils.
 set -euo pipefail
 export LC_ALL=C
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
