@@ -46,8 +46,8 @@ inline constexpr std::size_t kFragmentMost = 32;
 // Before each line of a numbered document: its number, right-aligned in `width` digits, and a space, in
 // the number's markup. An open comment is closed before it and opened again after it, so the number
 // never shows as comment. Kept ready and counted up in place, so that a line's number is one copy:
-// formatted anew for each line, in pieces, the numbers took a quarter of a numbered run. A number wider
-// than `width` (a file that grew while it was read) is written whole.
+// formatted anew for each line and written in pieces, the numbers cost a numbered run about a tenth
+// more. A number wider than `width` (a file that grew while it was read) is written whole.
 class NumberPrefix {
 public:
     // `f` must outlive this.
