@@ -219,8 +219,10 @@ inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) no
     WindowMasks m;
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
     if (len >= 16) {
-        // Four vectors; near the end they overlap rather than run past it, which sets the same bits twice.
-        for (std::size_t k = 0; k < 4; ++k) {
+        // As many vectors as the bytes need; the last ends at the window's end rather than run past it,
+        // overlapping the one before, which sets the same bits twice.
+        const std::size_t vectors = (len + 15) / 16;
+        for (std::size_t k = 0; k < vectors; ++k) {
             const std::size_t at = std::min(16 * k, len - 16);
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(window + at), v);
