@@ -245,10 +245,10 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
     }
     text.SetSize(static_cast<std::size_t>(p - base));
     // One store of all four: the caller reads them back at once, and four byte stores read as one word
-    // cannot be forwarded, a stall at every line.
-    const LexFlags after{inString != 0, inLineComment != 0, inBraceComment != 0, inStarComment != 0};
-    std::uint32_t word;
-    static_assert(sizeof word == sizeof after);
-    std::memcpy(&word, &after, sizeof word);
+    // cannot be forwarded, a stall at every line. The flags are 0 or 1, so each is its bool's byte.
+    static_assert(sizeof(LexFlags) == sizeof(std::uint32_t) && offsetof(LexFlags, inStarComment) == 3);
+    constexpr bool little = std::endian::native == std::endian::little;
+    const std::uint32_t word = little ? inString | inLineComment << 8 | inBraceComment << 16 | inStarComment << 24
+                                      : inString << 24 | inLineComment << 16 | inBraceComment << 8 | inStarComment;
     std::memcpy(static_cast<void*>(&flags), &word, sizeof word);
 }
