@@ -212,9 +212,10 @@ inline void Copy64(char* to, const char* from) noexcept { std::memcpy(to, from, 
 
 // Copies the `len` bytes at `src` (1 to 63) to window[0, len) and returns their masks; bits from `len`
 // up are clear. Reads nothing outside the `len` bytes: a line may end at the end of its buffer. The
-// window has room for 64 bytes at least.
+// window has room for 64 bytes at least. Always inlined: called, it returned the masks through memory,
+// and took a sixth of ParseString's time.
 template <Mode mode>
-inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) noexcept {
+[[gnu::always_inline]] inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) noexcept {
 #if defined(__SSE2__)
     WindowMasks m;
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
@@ -339,7 +340,7 @@ inline void Copy64(char* to, const char* from) noexcept {
 }
 
 template <Mode mode>
-inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) noexcept {
+[[gnu::always_inline]] inline WindowMasks LoadWindow(const char* src, std::size_t len, char* window) noexcept {
     WindowMasks m;
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
     if (len >= 32) {

@@ -92,6 +92,12 @@ const Highlighters kHighlighters = {
 #else
     {generic::HighlightLines<kHtml>, generic::HighlightLines<kRtf>, generic::HighlightLines<kRtfUtf8>},
 #endif
+    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+#if defined(__x86_64__) && defined(__GNUC__)
+    {avx2::HighlightLine<kHtml>, avx2::HighlightLine<kRtf>, avx2::HighlightLine<kRtfUtf8>},
+#else
+    {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
+#endif
 };
 
 }  // namespace vornikel::detail

@@ -43,6 +43,11 @@ using LineFunction = void (*)(const std::string_view* lines, std::size_t count, 
                               const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup,
                               const char* lineEnd, std::size_t lineEndSize);
 
+// Appends one highlighted line to `out` and updates `flags`: ParseString's call, which takes a quicker
+// way through the most common lines.
+using OneLineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index,
+                                 LexFlags& flags, const LineMarkup& markup);
+
 bool ProcessorHasWideVectors() noexcept;
 
 // Whether lines go through the highlighter for AVX2: true where the processor has it. Tests turn it off
@@ -56,13 +61,22 @@ inline bool& UseWideVectors() noexcept {
 struct Highlighters {
     LineFunction baseline[kModes];
     LineFunction wide[kModes];
+    OneLineFunction baselineLine[kModes];
+    OneLineFunction wideLine[kModes];
 };
 extern const Highlighters kHighlighters;
 
-// The highlighter for a format, for this processor's vectors. Inline: ParseString asks at every line.
+inline Mode ModeOf(OutputFormat format, bool utf8) noexcept {
+    return format == OutputFormat::kHtml ? kHtml : utf8 ? kRtfUtf8 : kRtf;
+}
+
+// The highlighter for a format, for this processor's vectors.
 inline LineFunction PickHighlighter(OutputFormat format, bool utf8) noexcept {
-    const Mode mode = format == OutputFormat::kHtml ? kHtml : utf8 ? kRtfUtf8 : kRtf;
-    return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[mode];
+    return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[ModeOf(format, utf8)];
+}
+// The same for single lines. Inline: ParseString asks at every line.
+inline OneLineFunction PickLineHighlighter(OutputFormat format, bool utf8) noexcept {
+    return (UseWideVectors() ? kHighlighters.wideLine : kHighlighters.baselineLine)[ModeOf(format, utf8)];
 }
 
 // ---- The pieces of the loop ----

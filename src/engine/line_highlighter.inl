@@ -14,6 +14,53 @@
 // escaping copy of the same lines. The windows, masks and branch-free lookups made that 710 to 720 MB/s
 // with SSE2, and AVX2 805 to 830 MB/s, about half of the copy (README, "Speed").
 
+// Stores the four flags (each 0 or 1) in one store: the caller reads them back at once, and a word read
+// from several byte stores cannot be forwarded, a stall at every line. At ParseString's return perf put a
+// third of its samples on that stall.
+inline void StoreFlags(LexFlags& flags, std::uint32_t inString, std::uint32_t inLineComment,
+                       std::uint32_t inBraceComment, std::uint32_t inStarComment) noexcept {
+    static_assert(sizeof(LexFlags) == sizeof(std::uint32_t) && offsetof(LexFlags, inStarComment) == 3);
+    constexpr bool little = std::endian::native == std::endian::little;
+    const std::uint32_t word = little ? inString | inLineComment << 8 | inBraceComment << 16 | inStarComment << 24
+                                      : inString << 24 | inLineComment << 16 | inBraceComment << 8 | inStarComment;
+    std::memcpy(static_cast<void*>(&flags), &word, sizeof word);
+}
+
+// Puts the bold markup (`on`, `off`: padded, with their sizes) around the `len` bytes before p (a
+// reserved word and its delimiter, at most kBoldedMost bytes) when `hit` is 1, and changes nothing when
+// it is 0: then every store lands in the free room after p. Returns the new end. Fixed-size copies, and
+// no branch on a lookup's answer: whether a word is reserved follows no pattern a branch predictor could
+// learn. `bytes`: where the same bytes can be read other than in the output (kBoldedMost of them), or
+// null. Read back from the output just written, the word waited for those stores at every word end.
+[[gnu::always_inline]] inline char* MarkBold(char* p, std::size_t len, std::size_t hit, const char* bytes,
+                                             const char* on, std::size_t onSize, const char* off,
+                                             std::size_t offSize) noexcept {
+    const std::size_t all = 0 - hit;  // every bit, or none
+    char* const word = p - (len & all);
+    char saved[kBoldedMost];
+    std::memcpy(saved, bytes != nullptr ? bytes : word, kBoldedMost);
+    std::memcpy(word, on, kBoldPad);
+    std::memcpy(word + (onSize & all), saved, kBoldedMost);
+    std::memcpy(word + ((onSize + len) & all), off, kBoldPad);
+    return word + ((onSize + len + offSize) & all);
+}
+
+// Whether the word of letters that ends before window[e] and starts in the window is reserved (1 or 0),
+// without a branch on the answer; `first` is set to where it starts. `nonLetter`: the window's bytes
+// that are no letter. The word starts after the nearest of them before it, or at the window's start
+// when there is none (the caller knows that a line starts there); one whose nearest non-letter is no
+// delimiter takes it in and is no reserved word.
+[[gnu::always_inline]] inline std::size_t WordInWindowIsReserved(const char* window, std::uint64_t nonLetter,
+                                                                 std::size_t e,
+                                                                 const ReservedWordIndex::KeyProbe& probe,
+                                                                 std::size_t& first) noexcept {
+    const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
+    first = lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
+    const std::size_t afterDelimiter = lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
+    const WordKey key(window + first, e - first);
+    return afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
+}
+
 template <Mode mode>
 void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuffer& text,
                     const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
@@ -64,21 +111,8 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
     Flag inStarComment = flags.inStarComment;
     Flag plainState = 1;  // no flag set: words may be reserved (set at each line's start)
 
-    // Puts the bold markup around the `len` bytes before p (a reserved word and its delimiter, at most
-    // kBoldedMost bytes) when `on` is 1, and changes nothing when it is 0: then every store lands in the
-    // free room after p. Fixed-size copies, and no branch on a lookup's answer: whether a word is
-    // reserved follows no pattern a branch predictor could learn.
-    // `bytes`: where the same bytes can be read other than in the output (kBoldedMost of them), or null.
-    // Read back from the output just written, the word waited for those stores at every word end.
-    const auto makeBold = [&](std::size_t len, std::size_t on, const char* bytes) {
-        const std::size_t all = 0 - on;  // every bit, or none
-        char* const word = p - (len & all);
-        char saved[kBoldedMost];
-        std::memcpy(saved, bytes != nullptr ? bytes : word, kBoldedMost);
-        std::memcpy(word, boldOnBytes, kBoldPad);
-        std::memcpy(word + (boldOnSize & all), saved, kBoldedMost);
-        std::memcpy(word + ((boldOnSize + len) & all), boldOffBytes, kBoldPad);
-        p = word + ((boldOnSize + len + boldOffSize) & all);
+    const auto makeBold = [&](std::size_t len, std::size_t hit, const char* bytes) {
+        p = MarkBold(p, len, hit, bytes, boldOnBytes, boldOnSize, boldOffBytes, boldOffSize);
     };
 
     for (std::size_t line = 0; line < count; ++line) {
@@ -141,12 +175,8 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
                         const char* inWindow = nullptr;  // the word in the window, when it starts there
                         if (lower != 0 || i == 0) [[likely]] {
                             // In the window; at the line's start when nothing precedes it there.
-                            const std::size_t first =
-                                lower != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(lower)) : 0;
-                            const std::size_t afterDelimiter =
-                                lower != 0 ? kIsDelimiter[static_cast<unsigned char>(window[first - 1])] : 1;
-                            const WordKey key(window + first, e - first);
-                            hit = afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
+                            std::size_t first;
+                            hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
                             start = i + first;
                             inWindow = window + first;
                         } else {
@@ -244,11 +274,56 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
         }
     }
     text.SetSize(static_cast<std::size_t>(p - base));
-    // One store of all four: the caller reads them back at once, and four byte stores read as one word
-    // cannot be forwarded, a stall at every line. The flags are 0 or 1, so each is its bool's byte.
-    static_assert(sizeof(LexFlags) == sizeof(std::uint32_t) && offsetof(LexFlags, inStarComment) == 3);
-    constexpr bool little = std::endian::native == std::endian::little;
-    const std::uint32_t word = little ? inString | inLineComment << 8 | inBraceComment << 16 | inStarComment << 24
-                                      : inString << 24 | inLineComment << 16 | inBraceComment << 8 | inStarComment;
-    std::memcpy(static_cast<void*>(&flags), &word, sizeof word);
+    StoreFlags(flags, inString, inLineComment, inBraceComment, inStarComment);
+}
+
+// One line, as ParseString asks for it. Most lines are short and hold no other byte: such a line is
+// one window whose words are all looked up in one loop, with few values live, so they stay in
+// registers; HighlightLines, which must keep everything its other bytes need, spent a third of a line's
+// time entering and leaving. Any other line goes to HighlightLines.
+template <Mode mode>
+void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags,
+                   const LineMarkup& markup) {
+    const std::size_t n = s.size();
+    if (n - 1 >= kWindowBytes) [[unlikely]] {
+        // An empty line writes nothing; strings and line comments end with every line.
+        if (n != 0) return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
+        return StoreFlags(flags, 0, 0, flags.inBraceComment, flags.inStarComment);
+    }
+    alignas(32) char window[128];
+    const WindowMasks m = LoadWindow<mode>(s.data(), n, window);
+    if (m.other != 0) return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
+    std::size_t used = text.size();
+    char* p = text.Grow(used, n + kWindowRoom) + used;
+    // Block comments carry over the line; strings and line comments end with it.
+    const std::uint32_t inBraceComment = flags.inBraceComment;
+    const std::uint32_t inStarComment = flags.inStarComment;
+    if ((inBraceComment | inStarComment) == 0) {
+        const ReservedWordIndex::KeyProbe probe = index.Probe();
+        const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << n) - 1);
+        // Words of letters that end in a trimmed delimiter or at the line's end.
+        std::uint64_t ends = (m.trim | std::uint64_t{1} << n) & (m.letter << 1);
+        std::size_t copied = 0;
+        while (ends != 0) {
+            const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
+            ends &= ends - 1;
+            std::size_t first;
+            const std::size_t hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
+            // As in HighlightLines: write through the word's end and mark it up when reserved, else the
+            // copy lies beyond p and is written again.
+            Copy64(p, window + copied);
+            const std::size_t through = e + (e < n ? 1 : 0);
+            p += (through - copied) & (0 - hit);
+            copied += (through - copied) & (0 - hit);
+            p = MarkBold(p, through - first, hit, window + first, markup.boldOn.bytes.data(), markup.boldOn.size,
+                         markup.boldOff.bytes.data(), markup.boldOff.size);
+        }
+        Copy64(p, window + copied);
+        p += n - copied;
+    } else {  // inside a comment that the line does not close
+        Copy64(p, window);
+        p += n;
+    }
+    text.SetSize(static_cast<std::size_t>(p - text.data()));
+    StoreFlags(flags, 0, 0, inBraceComment, inStarComment);
 }

@@ -152,7 +152,7 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
         internals_->built->parseKey = key;
         built = internals_->built.get();
     }
-    detail::PickHighlighter(format, Utf8Source)(&s, 1, line, internals_->index, flags, built->line, nullptr, 0);
+    detail::PickLineHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
     SetFlags(*this, flags);
     if (built->markup.Inlined()) [[unlikely]] {
         out.clear();

@@ -176,6 +176,36 @@ TEST_P(ReferenceModel, DenseMarkupMatches) {
     }
 }
 
+// Short lines, most of them one window with no comment, string or escaped byte: ParseString's quick way,
+// which must agree with the model where it takes them and hand the rest on. Each line starts in one of
+// the states a line may start in, words end at the line's end, at a window's last bytes and before.
+TEST_P(ReferenceModel, ShortLinesMatch) {
+    static const char* const kPieces[] = {"begin", "End", "end;", "end.", "of.", "do", "x", "iF", " ", ";", ".",  ",",
+                                          "1",     "_",   "[",    ":=",   "(",   ")",  "*", "/",  "'", "}", "*)", "\t"};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 16), state(0, 2);
+    for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
+        TParserEngine engine({.format = test::FormatOf(rtf)});
+        engine.Utf8Source = utf8;
+        Model model{rtf, utf8};
+        std::string out;
+        for (int n = 0; n < 20000; ++n) {
+            std::string line;
+            for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
+            const std::size_t s = state(rng);
+            engine.InBraceComment = model.inBrace = s == 1;
+            engine.InStarComment = model.inStar = s == 2;
+            engine.ParseString(line, out);
+            ASSERT_EQ(out, model.Line(line)) << "line " << n << ", state " << s << ": " << testing::PrintToString(line);
+            ASSERT_EQ(engine.InBraceComment, model.inBrace);
+            ASSERT_EQ(engine.InStarComment, model.inStar);
+            ASSERT_EQ(engine.InString, model.inString);
+            ASSERT_FALSE(engine.InLineComment);
+        }
+    }
+}
+
 // Whole documents, whose lines the engine highlights in batches: the model's lines, each with its line end,
 // between the document's start and end. Block comments carry from line to line, within a batch and across.
 TEST_P(ReferenceModel, DocumentsAreTheModelsLines) {
