@@ -13,8 +13,9 @@
 # With engine_bench (built with the project) also, from the same rounds and the same bytes:
 #
 #   outside / copy           the whole run less ParseString's CPU over the same lines, against the copy
-#   ParseString / escape     the escaping copy's time over ParseString's (as speeds: higher is faster),
-#                            for the processor's wide vectors (AVX2) and for the baseline
+#   escape / ParseString     the escaping copy's time over ParseString's (as speeds: higher is faster),
+#                            for the processor's wide vectors (AVX2) and for the baseline, from their
+#                            passes alternated within one benchmark
 #
 #   bench/copy_limit.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
@@ -86,6 +87,20 @@ engine_round() {
         BM_EscapeCopy/1) add esc.rtf "$cpu" ;;
         esac
     done <"$WORK/bench.csv"
+    # The escaping copy's time over ParseString's from passes alternated within one benchmark (its counter,
+    # the last column): the machine's drift between two benchmarks run one after the other moved their
+    # ratio by a tenth. A run of its own, as the CSV output wants the same counters in every benchmark.
+    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter='BM_ParseStringAgainstCopy/[01]/[01]$' \
+        --benchmark_min_time=0.4 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
+    local ratio
+    while IFS=, read -r name ratio; do
+        case ${name//\"/} in
+        BM_ParseStringAgainstCopy/0/1) add r.esc.html "$ratio" ;;
+        BM_ParseStringAgainstCopy/1/1) add r.esc.rtf "$ratio" ;;
+        BM_ParseStringAgainstCopy/0/0) add r.escbase.html "$ratio" ;;
+        BM_ParseStringAgainstCopy/1/0) add r.escbase.rtf "$ratio" ;;
+        esac
+    done < <(awk -F, 'NR > 1 { print $1 "," $NF }' "$WORK/bench.csv")
 }
 
 # last KEY: the sample of this round. Each ratio is taken within its round: the machine's speed drifts
@@ -106,8 +121,6 @@ round_ratios() {
         local ps
         ps=$(last ps.$fmt)
         add r.outside.$fmt "$(awk -v c="$conv" -v p="$ps" -v k="$copy" 'BEGIN { printf "%.4f", (c * 1000 - p) / (k * 1000) }')"
-        add r.esc.$fmt "$(div "$(last esc.$fmt)" "$ps")"
-        add r.escbase.$fmt "$(div "$(last esc.$fmt)" "$(last psbase.$fmt)")"
     fi
 }
 

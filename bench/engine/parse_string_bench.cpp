@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <vector>
 
 #include "line_highlighter.h"
@@ -189,6 +190,48 @@ void BM_EscapeCopy(benchmark::State& state) {
     state.SetLabel(state.range(0) != 0 ? "rtf" : "html");
 }
 
+// ParseString against the escaping copy, their passes over all lines alternated within the benchmark:
+// on a shared machine whose speed drifts from second to second, a ratio of two benchmarks run one after
+// the other moves with the drift. Counter "escape/ParseString": the copy's CPU time over ParseString's,
+// summed over all passes (as speeds: higher is faster). Arguments as BM_ParseString's first two.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_ParseStringAgainstCopy(benchmark::State& state) {
+    const Input& in = TheInput();
+    const bool rtf = state.range(0) != 0;
+    const Escapes& e = kEscapes[rtf ? 1 : 0];
+    vornikel::TParserEngine engine({.format = rtf ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml});
+    static const bool wideAvailable = vornikel::detail::UseWideVectors();
+    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
+    std::string out;
+    std::size_t produced = 0;
+    double parse = 0, copy = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        engine.ResetState();
+        for (const auto line : in.lines) {
+            engine.ParseString(line, out);
+            produced += out.size();
+        }
+        const double t1 = ThreadSeconds();
+        for (const auto line : in.lines) {
+            EscapeCopy(line, e, out);
+            produced += out.size();
+        }
+        const double t2 = ThreadSeconds();
+        parse += t1 - t0;
+        copy += t2 - t1;
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetLabel(std::string(rtf ? "rtf" : "html") + (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+    vornikel::detail::UseWideVectors() = wideAvailable;
+    state.counters["escape/ParseString"] = parse > 0 ? copy / parse : 0;
+}
+
 // The whole document in memory: line splitting, line ends and the document's start and end included.
 // Run on slices of two sizes: equal speeds mean the cost grows with the input, not faster.
 void BM_ConvertText(benchmark::State& state) {
@@ -231,6 +274,12 @@ BENCHMARK(BM_ParseString)
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStringAgainstCopy)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PascalLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Slices of 1 and 4 MiB (format, MiB).
 BENCHMARK(BM_ConvertText)->Args({0, 1})->Args({0, 4})->Args({1, 1})->Args({1, 4})->Unit(benchmark::kMillisecond);
