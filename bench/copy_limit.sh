@@ -12,7 +12,10 @@
 #
 # With engine_bench (built with the project) also, from the same rounds and the same bytes:
 #
-#   outside / copy           the whole run less ParseString's CPU over the same lines, against the copy
+#   outside ParseString      the whole run less ParseString's CPU over the same lines, against the copy
+#   outside highlighting     the whole run less the CPU of highlighting the same lines as a document's
+#                            are (in batches, with their line ends), against the copy: what vornikel-cli
+#                            spends on reading, deciding the encoding, splitting lines and writing
 #   escape / ParseString     the escaping copy's time over ParseString's (as speeds: higher is faster),
 #                            for the processor's wide vectors (AVX2) and for the baseline, from their
 #                            passes alternated within one benchmark
@@ -73,7 +76,8 @@ add() { samples[$1]+="$2"$'\n'; }
 # engine_bench's CPU milliseconds per pass over all lines, one sample each per round: ParseString for the
 # wide vectors (ps.FORMAT) and the baseline (psbase.FORMAT), and the escaping copy (esc.FORMAT).
 engine_round() {
-    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter='BM_(ParseString/[01]/[01]/0|EscapeCopy/[01])$' \
+    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" \
+        --benchmark_filter='BM_(ParseString/[01]/[01]/0|EscapeCopy/[01]|HighlightBatches/[01]/1)$' \
         --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
     local name cpu
     while IFS=, read -r name _ _ cpu _; do
@@ -85,6 +89,8 @@ engine_round() {
         BM_ParseString/1/0/0) add psbase.rtf "$cpu" ;;
         BM_EscapeCopy/0) add esc.html "$cpu" ;;
         BM_EscapeCopy/1) add esc.rtf "$cpu" ;;
+        BM_HighlightBatches/0/1) add hl.html "$cpu" ;;
+        BM_HighlightBatches/1/1) add hl.rtf "$cpu" ;;
         esac
     done <"$WORK/bench.csv"
     # The escaping copy's time over ParseString's from passes alternated within one benchmark (its counter,
@@ -118,9 +124,10 @@ round_ratios() {
     add r.pascal.$fmt "$(div "$(last pascal.$fmt)" "$conv")"
     add r.look.$fmt "$(div "$(last look.$fmt)" "$conv")"
     if [[ -n ${samples[ps.$fmt]:-} ]]; then
-        local ps
-        ps=$(last ps.$fmt)
+        local ps hl
+        ps=$(last ps.$fmt) hl=$(last hl.$fmt)
         add r.outside.$fmt "$(awk -v c="$conv" -v p="$ps" -v k="$copy" 'BEGIN { printf "%.4f", (c * 1000 - p) / (k * 1000) }')"
+        add r.rest.$fmt "$(awk -v c="$conv" -v h="$hl" -v k="$copy" 'BEGIN { printf "%.4f", (c * 1000 - h) / (k * 1000) }')"
     fi
 }
 
@@ -161,7 +168,8 @@ for fmt in html rtf; do
     if [[ -n ${samples[r.outside.$fmt]:-} ]]; then
         printf '  %-26s %s\n' "ParseString (ms)" \
             "$(printf '%.1f (baseline %.1f), escaping copy %.1f' "$(m ps.$fmt)" "$(m psbase.$fmt)" "$(m esc.$fmt)")" \
-            "outside ParseString / copy" "$(mr r.outside.$fmt)" "escape / ParseString" "$(mr r.esc.$fmt)" \
+            "outside ParseString / copy" "$(mr r.outside.$fmt)" "outside highlighting / copy" "$(mr r.rest.$fmt)" \
+            "escape / ParseString" "$(mr r.esc.$fmt)" \
             "escape / baseline" "$(mr r.escbase.$fmt)"
     fi
 done

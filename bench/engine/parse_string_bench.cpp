@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "line_highlighter.h"
+#include "markup.h"
 #include "output_buffer.h"
 #include "parser_engine.h"
 #include "pascal_scanner.h"
+#include "reserved_words.h"
 #include "run_writer.h"
 
 namespace {
@@ -232,6 +234,45 @@ void BM_ParseStringAgainstCopy(benchmark::State& state) {
     state.counters["escape/ParseString"] = parse > 0 ? copy / parse : 0;
 }
 
+// The lines as a document's are highlighted: in batches of up to 64 lines and about 4 KiB, each line
+// followed by its line end, the output handed on after each batch. This is the highlighting inside
+// vornikel-cli's conversion, which copy_limit.sh takes from the whole run's time to find the rest.
+void BM_HighlightBatches(benchmark::State& state) {
+    const Input& in = TheInput();
+    const vornikel::DocumentOptions options{.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf
+                                                                          : vornikel::OutputFormat::kHtml};
+    const vornikel::markup::Fragments& f = vornikel::markup::ForDocument(options);
+    const vornikel::detail::LineMarkup markup = vornikel::detail::MakeLineMarkup(f);
+    const auto& list = vornikel::ReservedWords();
+    const vornikel::ReservedWordIndex index(std::vector<std::string>(list.begin(), list.end()));
+    std::array<char, vornikel::OutputBuffer::kShort> lineEnd{};
+    const std::size_t lineEndSize = f.newLine.size() + 2;
+    f.newLine.copy(lineEnd.data(), f.newLine.size());
+    lineEnd[lineEndSize - 2] = '\r';
+    lineEnd[lineEndSize - 1] = '\n';
+    static const bool wideAvailable = vornikel::detail::UseWideVectors();
+    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
+    const vornikel::detail::LineFunction highlight = vornikel::detail::PickHighlighter(options.format, false);
+    vornikel::OutputBuffer out;
+    std::size_t produced = 0;
+    for (auto _ : state) {
+        vornikel::detail::LexFlags flags;
+        for (std::size_t k = 0; k < in.lines.size();) {
+            std::size_t count = 0, bytes = 0;
+            while (k + count < in.lines.size() && count < 64 && bytes < 4096) bytes += in.lines[k + count++].size();
+            highlight(in.lines.data() + k, count, out, index, flags, markup, lineEnd.data(), lineEndSize);
+            produced += out.size();
+            out.clear();
+            k += count;
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
+    state.SetLabel(std::string(options.format == vornikel::OutputFormat::kRtf ? "rtf" : "html") +
+                   (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+    vornikel::detail::UseWideVectors() = wideAvailable;
+}
+
 // The whole document in memory: line splitting, line ends and the document's start and end included.
 // Run on slices of two sizes: equal speeds mean the cost grows with the input, not faster.
 void BM_ConvertText(benchmark::State& state) {
@@ -274,6 +315,7 @@ BENCHMARK(BM_ParseString)
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightBatches)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStringAgainstCopy)
     ->Args({0, 1})
     ->Args({1, 1})
