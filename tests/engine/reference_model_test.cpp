@@ -123,16 +123,12 @@ protected:
     static inline const bool kWideAvailable = detail::UseWideVectors();
 };
 
-TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
-    // A table laid out for reading.
-    // clang-format off
-    static const char* const kPieces[] = {
-        "begin", "END", "end;", "end.", "x.", "of;", " ", "  ", "\t", "{", "}", "(*", "*)", "(", ")", "*",
-        "//", "/", "'", "x", "If", "<", ">", "&", "\\", ";", ".", "[", "]", ",", ":=", "\xe9", "\xc3\xa9",
-        "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "\xbf", "\xe0", "\xed", "\xf4\x90", "1", "procedure", "\x1a", "do", "nil", "\xc3"};
-    // clang-format on
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 100);
+// Random lines of 0 to `most` pieces through ParseString, each against the model, in every format; with
+// `anyStart`, each line starts in one of the states a line may start in (in a brace or star comment, or
+// neither) rather than in the state the line before left.
+void RandomLinesMatch(const std::vector<std::string>& pieces, std::size_t most, unsigned seed, bool anyStart) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1), len(0, most), state(0, 2);
     for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
         TParserEngine engine({.format = test::FormatOf(rtf)});
@@ -141,13 +137,31 @@ TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
         std::string out;
         for (int n = 0; n < 20000; ++n) {
             std::string line;
-            for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
+            for (std::size_t k = len(rng); k > 0; --k) line += pieces[piece(rng)];
+            if (anyStart) {
+                const std::size_t s = state(rng);
+                engine.InBraceComment = model.inBrace = s == 1;
+                engine.InStarComment = model.inStar = s == 2;
+            }
             engine.ParseString(line, out);
             ASSERT_EQ(out, model.Line(line)) << "line " << n << ": " << testing::PrintToString(line);
             ASSERT_EQ(engine.InBraceComment, model.inBrace);
             ASSERT_EQ(engine.InStarComment, model.inStar);
+            ASSERT_EQ(engine.InString, model.inString);
+            ASSERT_FALSE(engine.InLineComment);
         }
     }
+}
+
+TEST_P(ReferenceModel, RandomLinesMatchInEveryFormat) {
+    // A table laid out for reading.
+    // clang-format off
+    const std::vector<std::string> kPieces = {
+        "begin", "END", "end;", "end.", "x.", "of;", " ", "  ", "\t", "{", "}", "(*", "*)", "(", ")", "*",
+        "//", "/", "'", "x", "If", "<", ">", "&", "\\", ";", ".", "[", "]", ",", ":=", "\xe9", "\xc3\xa9",
+        "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "\xbf", "\xe0", "\xed", "\xf4\x90", "1", "procedure", "\x1a", "do", "nil", "\xc3"};
+    // clang-format on
+    RandomLinesMatch(kPieces, 100, 42, false);
 }
 
 // Lines where every byte writes as much as it can: short reserved words, comments opened and closed,
@@ -177,33 +191,13 @@ TEST_P(ReferenceModel, DenseMarkupMatches) {
 }
 
 // Short lines, most of them one window with no comment, string or escaped byte: ParseString's quick way,
-// which must agree with the model where it takes them and hand the rest on. Each line starts in one of
-// the states a line may start in, words end at the line's end, at a window's last bytes and before.
+// which must agree with the model where it takes them and hand the rest on. Words end at the line's end,
+// at a window's last bytes and before.
 TEST_P(ReferenceModel, ShortLinesMatch) {
-    static const char* const kPieces[] = {"begin", "End", "end;", "end.", "of.", "do", "x", "iF", " ", ";", ".",  ",",
-                                          "1",     "_",   "[",    ":=",   "(",   ")",  "*", "/",  "'", "}", "*)", "\t"};
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 16), state(0, 2);
-    for (const auto& [rtf, utf8] : {std::pair{false, false}, {true, false}, {true, true}}) {
-        SCOPED_TRACE(std::string(rtf ? "rtf" : "html") + (utf8 ? " utf8" : ""));
-        TParserEngine engine({.format = test::FormatOf(rtf)});
-        engine.Utf8Source = utf8;
-        Model model{rtf, utf8};
-        std::string out;
-        for (int n = 0; n < 20000; ++n) {
-            std::string line;
-            for (std::size_t k = len(rng); k > 0; --k) line += kPieces[piece(rng)];
-            const std::size_t s = state(rng);
-            engine.InBraceComment = model.inBrace = s == 1;
-            engine.InStarComment = model.inStar = s == 2;
-            engine.ParseString(line, out);
-            ASSERT_EQ(out, model.Line(line)) << "line " << n << ", state " << s << ": " << testing::PrintToString(line);
-            ASSERT_EQ(engine.InBraceComment, model.inBrace);
-            ASSERT_EQ(engine.InStarComment, model.inStar);
-            ASSERT_EQ(engine.InString, model.inString);
-            ASSERT_FALSE(engine.InLineComment);
-        }
-    }
+    const std::vector<std::string> kPieces = {
+        "begin", "End", "end;", "end.", "of.", "do", "x", "iF", " ", ";", ".",  ",",
+        "1",     "_",   "[",    ":=",   "(",   ")",  "*", "/",  "'", "}", "*)", "\t"};
+    RandomLinesMatch(kPieces, 16, 11, true);
 }
 
 // Whole documents, whose lines the engine highlights in batches: the model's lines, each with its line end,
