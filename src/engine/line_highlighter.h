@@ -1,6 +1,7 @@
 // The line highlighter: one line of source in, the line with its bold and comment markup appended to a
 // buffer, the lexical flags carried to the next line. The engine (parser_engine.h) asks PickHighlighter
-// once per document or line and calls what it returns for each line.
+// once per document and calls what it returns for batches of lines; ParseString asks PickLineHighlighter
+// at every line.
 //
 // The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
 // x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the

@@ -293,7 +293,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     alignas(32) char window[128];
     const WindowMasks m = LoadWindow<mode>(s.data(), n, window);
     if (m.other != 0) return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
-    std::size_t used = text.size();
+    const std::size_t used = text.size();
     char* p = text.Grow(used, n + kWindowRoom) + used;
     // Block comments carry over the line; strings and line comments end with it.
     const std::uint32_t inBraceComment = flags.inBraceComment;
