@@ -245,11 +245,7 @@ void BM_HighlightBatches(benchmark::State& state) {
     const vornikel::detail::LineMarkup markup = vornikel::detail::MakeLineMarkup(f);
     const auto& list = vornikel::ReservedWords();
     const vornikel::ReservedWordIndex index(std::vector<std::string>(list.begin(), list.end()));
-    std::array<char, vornikel::OutputBuffer::kShort> lineEnd{};
-    const std::size_t lineEndSize = f.newLine.size() + 2;
-    f.newLine.copy(lineEnd.data(), f.newLine.size());
-    lineEnd[lineEndSize - 2] = '\r';
-    lineEnd[lineEndSize - 1] = '\n';
+    const vornikel::detail::PaddedLineEnd lineEnd = vornikel::detail::MakeLineEnd(f);
     static const bool wideAvailable = vornikel::detail::UseWideVectors();
     vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     const vornikel::detail::LineFunction highlight = vornikel::detail::PickHighlighter(options.format, false);
@@ -260,7 +256,7 @@ void BM_HighlightBatches(benchmark::State& state) {
         for (std::size_t k = 0; k < in.lines.size();) {
             std::size_t count = 0, bytes = 0;
             while (k + count < in.lines.size() && count < 64 && bytes < 4096) bytes += in.lines[k + count++].size();
-            highlight(in.lines.data() + k, count, out, index, flags, markup, lineEnd.data(), lineEndSize);
+            highlight(in.lines.data() + k, count, out, index, flags, markup, lineEnd.bytes.data(), lineEnd.size);
             produced += out.size();
             out.clear();
             k += count;

@@ -44,6 +44,17 @@ LineMarkup MakeLineMarkup(const markup::Fragments& f) {
     return {Pad(f.boldOn), Pad(f.boldOff), Pad(f.commOn), Pad(f.commOff)};
 }
 
+PaddedLineEnd MakeLineEnd(const markup::Fragments& f) {
+    static_assert(std::max(markup::kRtfNewLine.size(), markup::kHtmlNewLine.size()) + 2 <= OutputBuffer::kShort);
+    PaddedLineEnd end;
+    end.size = f.newLine.size() + 2;
+    if (end.size > end.bytes.size()) throw std::logic_error("line end longer than its padding");
+    f.newLine.copy(end.bytes.data(), f.newLine.size());
+    end.bytes[end.size - 2] = '\r';
+    end.bytes[end.size - 1] = '\n';
+    return end;
+}
+
 std::size_t PutUtf8AsRtf(std::string_view s, std::size_t& i, char* out) noexcept {
     std::uint32_t cp = 0;
     const std::size_t len = utf8::SequenceAt(s, i, cp);

@@ -105,6 +105,14 @@ struct LineMarkup {
 // Throws std::logic_error for a fragment longer than kBoldPad (DocumentMarkup never builds one).
 LineMarkup MakeLineMarkup(const markup::Fragments& f);
 
+// A document's line end as the highlighter takes it (`lineEnd` above): the format's own, then CR LF,
+// padded for one fixed-size copy. Throws std::logic_error when it does not fit (no format's does).
+struct PaddedLineEnd {
+    std::array<char, OutputBuffer::kShort> bytes{};
+    std::size_t size = 0;
+};
+PaddedLineEnd MakeLineEnd(const markup::Fragments& f);
+
 // The most one window writes, so that room is made once per window. By itself a byte writes at most a
 // comment's opening and its own escape: "{" opens a comment and is written "\{" in RTF; no other escape
 // is longer than one \u escape. A bold word has two letters at least and a byte that ends it, so its

@@ -279,8 +279,8 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
 
 // One line, as ParseString asks for it. Most lines are short and hold no other byte: such a line is
 // one window whose words are all looked up in one loop, with few values live, so they stay in
-// registers; HighlightLines, which must keep everything its other bytes need, spent a third of a line's
-// time entering and leaving. Any other line goes to HighlightLines.
+// registers. HighlightLines must keep everything its other bytes need: with the line only copied in
+// it, entering and leaving it took about a third of such a call's time. Any other line goes to it.
 template <Mode mode>
 void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags,
                    const LineMarkup& markup) {

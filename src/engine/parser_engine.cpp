@@ -209,13 +209,10 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     };
     buf.Append(f.textStart);
     if (options.format == OutputFormat::kRtf) buf.Append(' ');
-    // The line end after each line: the format's own, then CR LF; padded for a fixed-size copy.
-    static_assert(std::max(markup::kRtfNewLine.size(), markup::kHtmlNewLine.size()) + 2 <= OutputBuffer::kShort);
-    std::array<char, OutputBuffer::kShort> lineEnd{};
-    const std::size_t lineEndSize = f.newLine.size() + 2;
-    f.newLine.copy(lineEnd.data(), f.newLine.size());
-    lineEnd[lineEndSize - 2] = '\r';
-    lineEnd[lineEndSize - 1] = '\n';
+    // The line end after each line, padded for a fixed-size copy.
+    const detail::PaddedLineEnd padded = detail::MakeLineEnd(f);
+    const auto& lineEnd = padded.bytes;
+    const std::size_t lineEndSize = padded.size;
     markup::NumberPrefix numbers(lineMarkup, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
     // The source's lines, taken from the reader in batches (SourceReader::NextLines): one call gives many,
     // each line's end found without waiting for the last one's.
