@@ -9,6 +9,8 @@
 #   -n per byte / plain      CPU per byte written with line numbers against without
 #   --pascal / classic       the Pascal reading against the classic highlighter (whole run)
 #   look / classic           another look (--font, --size, --style donker) against the classic look
+#   start-up / true          vornikel-cli converting a one-line file against `true` (a process that does
+#                            nothing), START_REPS (30) runs of each per round: what every run pays to start
 #
 # With engine_bench (built with the project) also, from the same rounds and the same bytes:
 #
@@ -35,6 +37,7 @@ FPCSRC=${FPCSRC:-/usr/share/fpcsrc}
 LARGE_BYTES=${LARGE_BYTES:-26000000}
 RUNS=${RUNS:-11}
 REPS=${REPS:-3}
+START_REPS=${START_REPS:-30}
 [[ -x $CLI ]] || { echo "copy_limit.sh: no vornikel-cli at $CLI" >&2; exit 2; }
 [[ -d $FPCSRC ]] || { echo "copy_limit.sh: no Free Pascal sources at $FPCSRC" >&2; exit 2; }
 if [[ -z ${TMPDIR:-} && -d /dev/shm ]] && (($(df -k --output=avail /dev/shm | tail -n 1) > 1000000)); then
@@ -46,6 +49,8 @@ trap 'rm -rf "$WORK"' EXIT
 find "$FPCSRC" -type f \( -name '*.pas' -o -name '*.pp' -o -name '*.inc' \) -print0 | sort -z >"$WORK/list"
 # `|| true`: head closes the pipe before cat is done.
 { xargs -0 cat <"$WORK/list" 2>/dev/null || true; } | head -c "$LARGE_BYTES" >"$WORK/src.pas"
+printf 'begin end.\n' >"$WORK/tiny.pas"
+TRUE=$(type -P true)
 
 # cpu CMD...: the CPU seconds (user + system) of one run of CMD, averaged over REPS runs back to back, its
 # output thrown away; to the millisecond through bash's own `time`, which /usr/bin/time's hundredths are
@@ -133,6 +138,9 @@ round_ratios() {
 
 for ((r = 0; r < RUNS; r++)); do
     [[ -x $BENCH ]] && engine_round
+    add start.cli "$(REPS=$START_REPS cpu "$CLI" --html -o "$WORK/tiny.htm" "$WORK/tiny.pas")"
+    add start.true "$(REPS=$START_REPS cpu "$TRUE")"
+    add r.start "$(div "$(last start.cli)" "$(last start.true)")"
     for fmt in html rtf; do
         "$CLI" --$fmt -o "$WORK/doc.$fmt" "$WORK/src.pas"
         size=$(stat -c %s "$WORK/doc.$fmt")
@@ -160,6 +168,8 @@ mr() {
 }
 echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; $RUNS alternated rounds"
 echo "CPU seconds: medians. Ratios: the median of each round's ratio (middle half of the rounds in brackets)."
+printf 'start-up: a one-line file %.1f ms, true %.1f ms; start-up / true %s\n' "$(m start.cli | awk '{ print $1 * 1000 }')" \
+    "$(m start.true | awk '{ print $1 * 1000 }')" "$(mr r.start)"
 for fmt in html rtf; do
     echo "$fmt: conversion $(m conv.$fmt) s, copy $(m copy.$fmt) s, --pascal $(m pascal.$fmt) s, look $(m look.$fmt) s"
     printf '  %-26s %s\n' "conversion / copy" "$(mr r.conv.$fmt)" "pipe / file" "$(mr r.pipe.$fmt)" \
