@@ -168,8 +168,9 @@ mr() {
 }
 echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; $RUNS alternated rounds"
 echo "CPU seconds: medians. Ratios: the median of each round's ratio (middle half of the rounds in brackets)."
-printf 'start-up: a one-line file %.1f ms, true %.1f ms; start-up / true %s\n' "$(m start.cli | awk '{ print $1 * 1000 }')" \
-    "$(m start.true | awk '{ print $1 * 1000 }')" "$(mr r.start)"
+ms() { m "$1" | awk '{ print $1 * 1000 }'; }
+printf 'start-up: a one-line file %.1f ms, true %.1f ms; start-up / true %s\n' "$(ms start.cli)" "$(ms start.true)" \
+    "$(mr r.start)"
 for fmt in html rtf; do
     echo "$fmt: conversion $(m conv.$fmt) s, copy $(m copy.$fmt) s, --pascal $(m pascal.$fmt) s, look $(m look.$fmt) s"
     printf '  %-26s %s\n' "conversion / copy" "$(mr r.conv.$fmt)" "pipe / file" "$(mr r.pipe.$fmt)" \
