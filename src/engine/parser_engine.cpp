@@ -179,6 +179,14 @@ namespace {
 constexpr std::size_t kLineBatch = 64;
 constexpr std::size_t kLineBatchBytes = 4096;
 
+// An RTF document differs between the encodings only in the lines with a byte from 128 up, so its
+// source may decide late (source_reader.h): a large ASCII source is then read once. The classic
+// highlighter's document loop picks the mode again when the reader decides; the others ask at the start.
+bool DecidesLate(const DocumentOptions& options) noexcept {
+    return options.format == OutputFormat::kRtf && options.highlighting == Highlighting::kClassic &&
+           !options.lineNumbers;
+}
+
 std::size_t DigitsOf(std::size_t n) noexcept {
     std::size_t digits = 1;
     for (; n >= 10; n /= 10) ++digits;
@@ -244,12 +252,16 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         sink.Flushed();
         return;
     }
-    const detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
+    detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
     const ReservedWordIndex& index = internals_->index;
     detail::LexFlags flags;  // all clear
     if (!options.lineNumbers && inlined == nullptr) {
         // The common case: nothing between the lines but their ends, so a batch is highlighted in one call.
         while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+            if (reader.Utf8() != Utf8Source) [[unlikely]] {  // decided late, before these lines
+                Utf8Source = reader.Utf8();
+                highlight = detail::PickHighlighter(options.format, Utf8Source);
+            }
             highlight(lines.data(), count, buf, index, flags, built.line, lineEnd.data(), lineEndSize);
             sink.Flushed();
         }
@@ -284,7 +296,7 @@ std::string TParserEngine::ConvertText(std::string_view source) {
 
 void TParserEngine::ConvertFile(const std::string& sourceName, const std::string& outputName) {
     const DocumentOptions options = Options();
-    SourceReader reader = SourceReader::OpenFile(sourceName, options.lineNumbers);
+    SourceReader reader = SourceReader::OpenFile(sourceName, options.lineNumbers, DecidesLate(options));
     SafeFile out(outputName);
     WriteDocument(options, reader, out.Writer());
     out.Commit();
@@ -316,9 +328,10 @@ void WriteTo(const TParserEngine::Destination& destination, Fill fill) {
 
 bool TParserEngine::ConvertIfText(const Source& source, const Destination& destination) {
     const DocumentOptions options = Options();
+    const bool late = DecidesLate(options);
     std::optional<SourceReader> reader = source.fd >= 0
-                                             ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers)
-                                             : SourceReader::OpenText(source.name, options.lineNumbers);
+                                             ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers, late)
+                                             : SourceReader::OpenText(source.name, options.lineNumbers, late);
     if (!reader) return false;
     WriteTo(destination, [&](FdWriter& out) { WriteDocument(options, *reader, out); });
     return true;

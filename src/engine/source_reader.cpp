@@ -206,6 +206,8 @@ public:
         if (countLines_) CountLines(piece);
     }
     bool Utf8() const noexcept { return checkUtf8_ && valid_ && validator_.Complete() && validator_.SawMultibyte(); }
+    // A byte from 128 up was fed (when checking UTF-8).
+    bool SawHighByte() const noexcept { return !valid_ || validator_.SawMultibyte(); }
     std::size_t Lines() const noexcept { return lines_ + (inLine_ ? 1 : 0); }
 
 private:
@@ -237,6 +239,25 @@ private:
 // The bytes before the first byte 26, which ends the source.
 std::string_view UpToEndMark(std::string_view bytes) noexcept {
     return bytes.substr(0, bytes.find(static_cast<char>(kEndOfText)));
+}
+
+// Where the first byte from 128 up or byte 26 is in the `n` bytes at p, or n.
+std::size_t FirstHighOrEndMark(const char* p, std::size_t n) noexcept {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // The top bit of each byte, and of each byte 26's comparison.
+        const int hits = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, eot)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80 || c == kEndOfText) return i;
+    }
+    return n;
 }
 
 std::string TemporaryDirectory() {
@@ -308,10 +329,10 @@ bool SourceReader::FirstBufferIsText() const noexcept {
     return IsTextSample(std::string_view(data_, std::min(end_, kTextTestBytes)));
 }
 
-SourceReader SourceReader::OpenFile(const std::string& name, bool countLines) {
+SourceReader SourceReader::OpenFile(const std::string& name, bool countLines, bool decideLate) {
     SourceReader r;
     if (!r.Open(name)) throw IoError(name, errno);
-    r.DetectEncoding(r.fd_, false, countLines);
+    r.DetectEncoding(r.fd_, false, countLines, decideLate);
     return r;
 }
 
@@ -353,19 +374,19 @@ std::optional<int> SourceReader::StartText(const std::string& name, int fd) {
     return finished_ ? -1 : fd;
 }
 
-std::optional<SourceReader> SourceReader::OpenText(const std::string& name, bool countLines) {
+std::optional<SourceReader> SourceReader::OpenText(const std::string& name, bool countLines, bool decideLate) {
     std::optional<SourceReader> r(SourceReader{});
     if (!r->StartText(name, -1)) return std::nullopt;
-    r->DetectEncoding(r->fd_, false, countLines);
+    r->DetectEncoding(r->fd_, false, countLines, decideLate);
     return r;
 }
 
-std::optional<SourceReader> SourceReader::ReadText(int fd, const std::string& name, bool countLines) {
+std::optional<SourceReader> SourceReader::ReadText(int fd, const std::string& name, bool countLines, bool decideLate) {
     std::optional<SourceReader> r(SourceReader{});
     const std::optional<int> rest = r->StartText(name, fd);
     if (!rest) return std::nullopt;
     // A stream cannot be read twice: it is copied while the encoding is decided.
-    r->DetectEncoding(*rest, *rest != r->fd_, countLines);
+    r->DetectEncoding(*rest, *rest != r->fd_, countLines, decideLate);
     return r;
 }
 
@@ -400,6 +421,7 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       skipLf_(o.skipLf_),
       finished_(o.finished_),
       utf8_(o.utf8_),
+      undecided_(o.undecided_),
       lineCount_(o.lineCount_),
       stopBits_(std::move(o.stopBits_)),
       stopsFrom_(o.stopsFrom_),
@@ -433,11 +455,12 @@ bool SourceReader::Fill() {
         end_ = static_cast<std::size_t>(got);
         stopsFrom_ = stopsTo_ = 0;
         if (got == 0) finished_ = true;
+        if (undecided_) DecideFromBuffer();
         return got > 0;
     }
 }
 
-void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
+void SourceReader::DetectEncoding(int in, bool spool, bool countLines, bool decideLate) {
     const bool bom = HasBom(data_ + pos_, end_ - pos_);
     if (bom) pos_ += 3;
     const std::string_view first(data_ + pos_, end_ - pos_);
@@ -448,7 +471,10 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
     // is in it, or a file's first read fell short: no short read of a regular file before its end
     // happens on Linux.
     const bool whole = in < 0 || text.size() < first.size() || end_ < kChunk;
-    if (!whole && spool && !scan.WantsMore()) {
+    if (!whole && decideLate && !spool && !countLines && !bom && !scan.SawHighByte()) {
+        // ASCII so far: decided by the read that brings a byte from 128 up, if one does (Fill).
+        undecided_ = true;
+    } else if (!whole && spool && !scan.WantsMore()) {
         // Decided by the first buffer: the rest of the stream is read as it comes.
         stream_ = in;
     } else if (!whole && scan.WantsMore()) {
@@ -487,6 +513,36 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines) {
     }
     utf8_ = bom || scan.Utf8();
     lineCount_ = scan.Lines();
+}
+
+void SourceReader::DecideFromBuffer() {
+    const std::size_t at = FirstHighOrEndMark(data_, end_);
+    if (at == end_) return;  // ASCII still, or the end of the file (an ASCII file: 8-bit)
+    undecided_ = false;
+    if (static_cast<unsigned char>(data_[at]) == kEndOfText) return;  // 8-bit: nothing after byte 26 counts
+    // Everything before `at` is ASCII, so the check starts afresh there: in this buffer, then ahead in the
+    // file from where the next read will start, with pread, which leaves that place as it is.
+    SourceScan scan(true, false);
+    const std::string_view rest = UpToEndMark(std::string_view(data_ + at, end_ - at));
+    scan.Feed(rest);
+    if (rest.size() == end_ - at && scan.WantsMore()) {
+        off_t ahead = ::lseek(fd_, 0, SEEK_CUR);
+        if (ahead < 0) throw IoError(name_, errno);
+        detail::ReadBuffer chunk = TakeBuffer();
+        while (scan.WantsMore()) {
+            const ssize_t got = ::pread(fd_, chunk.get(), kChunk, ahead);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw IoError(name_, errno);
+            if (got == 0) break;
+            ahead += got;
+            const std::string_view part(chunk.get(), static_cast<std::size_t>(got));
+            const std::string_view partText = UpToEndMark(part);
+            scan.Feed(partText);
+            if (partText.size() < part.size()) break;  // nothing after byte 26 is read
+        }
+        GiveBack(std::move(chunk));
+    }
+    utf8_ = scan.Utf8();
 }
 
 void SourceReader::ClassifyStops(std::size_t from) {

@@ -7,6 +7,11 @@
 // once to convert. Asked to, it also counts the lines before the first one is read (line numbers need
 // the widest number first); a large file's counting shares the encoding's pass.
 //
+// A caller whose output differs between the encodings only in lines with a byte from 128 up (RTF) may
+// let a file decide late: while its bytes are ASCII, Utf8() says false and reading goes on; the read that
+// brings the first byte from 128 up decides from there on, before any line of it is given out. An ASCII
+// file is then read once.
+//
 // Standard input is read the same way. A stream cannot be read twice, so what the first pass reads of one
 // larger than the read buffer is copied to an unlinked temporary file in $TMPDIR (or /tmp), which the
 // second reads before it reads on from the stream: memory stays as for a file, and no file is left behind
@@ -36,15 +41,18 @@ class SourceReader {
 public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
     // file (a pipe or device would block or never end).
-    // `countLines`: LineCount() is wanted.
-    static SourceReader OpenFile(const std::string& name, bool countLines = false);
+    // `countLines`: LineCount() is wanted. `decideLate`: the encoding may be decided late (above); not
+    // with `countLines`, and never for a stream, which cannot be read ahead.
+    static SourceReader OpenFile(const std::string& name, bool countLines = false, bool decideLate = false);
     // The same for a source that must first pass the text test (text_test.h) on its first bytes: empty
     // when it does not, or when it cannot be opened or its first bytes read; that is the test's answer.
-    static std::optional<SourceReader> OpenText(const std::string& name, bool countLines = false);
+    static std::optional<SourceReader> OpenText(const std::string& name, bool countLines = false,
+                                                bool decideLate = false);
     // The source on an open descriptor (standard input) from where it stands to its end, with the text
     // test: empty when its first bytes fail it (nothing, or a control byte). Throws IoError naming `name`
     // when the descriptor cannot be read, or naming the temporary directory when the copy fails.
-    static std::optional<SourceReader> ReadText(int fd, const std::string& name, bool countLines = false);
+    static std::optional<SourceReader> ReadText(int fd, const std::string& name, bool countLines = false,
+                                                bool decideLate = false);
     // The whole source as bytes, read as OpenText (fd < 0: the file `name`) or ReadText (fd >= 0) reads
     // it, with the same text test: empty when it fails. Throws IoError naming `name` as they do.
     static std::optional<std::string> ReadWholeIfText(const std::string& name, int fd = -1);
@@ -58,6 +66,7 @@ public:
     SourceReader& operator=(SourceReader&&) = delete;
     ~SourceReader();
 
+    // Decided late, it may turn true at a call of NextLine or NextLines, before the line that needs it.
     bool Utf8() const noexcept { return utf8_; }
     // The number of lines NextLine will give; known when asked for at opening.
     std::size_t LineCount() const noexcept { return lineCount_; }
@@ -84,8 +93,11 @@ private:
     std::optional<int> StartText(const std::string& name, int fd);
     // Decides the encoding and counts lines from the first buffer and, when the source goes on past it,
     // from the rest of `in`, copied to a temporary file first when `spool`. Leaves the reader at the
-    // first line.
-    void DetectEncoding(int in, bool spool, bool countLines);
+    // first line. `decideLate`: a file whose first buffer is ASCII is left undecided.
+    void DetectEncoding(int in, bool spool, bool countLines, bool decideLate = false);
+    // Left undecided: decides when the buffer just read holds a byte from 128 up before any byte 26,
+    // from that byte on, reading ahead in the file without moving its offset.
+    void DecideFromBuffer();
     bool FirstBufferIsText() const noexcept;
     // Where the next line end or byte 26 is in [pos_, end_), or end_.
     std::size_t NextStop();
@@ -107,6 +119,7 @@ private:
     bool skipLf_ = false;    // the last line ended in CR: a following LF belongs to it
     bool finished_ = false;  // end of file or byte 26 reached
     bool utf8_ = false;
+    bool undecided_ = false;  // decided late: only ASCII read so far
     std::size_t lineCount_ = 0;
     // The line stops of the buffer, found for a whole read buffer at once: looking for each line's end by
     // itself cost a mispredicted branch per line, and a 64-byte block at a time a call per block.

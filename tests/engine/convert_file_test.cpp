@@ -191,5 +191,24 @@ TEST_F(ConvertFileTest, DocumentBytesWrittenSafely) {
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "%PDF on a pipe");
 }
 
+// A large RTF source whose first byte from 128 up comes after its first read buffer: the document is
+// the one made from the same bytes in memory, where the encoding is known from the start.
+TEST_F(ConvertFileTest, LargeRtfSourceWithALateCharacterAsInMemory) {
+    const std::string lines = std::string(300000, 'a') + "\nbegin { x } end;\n";
+    const std::string late = "var s: string; { caf\xc3\xa9 }\n";
+    engine.RtfOutput = true;
+    for (const std::string& bytes : {lines + late + lines, lines + late + lines + "\xe9\n"}) {
+        const std::string src = dir.File("late.pas");
+        test::WriteFile(src, bytes);
+        engine.ConvertFile(src, src + ".rtf");
+        const std::string document = test::ReadFile(src + ".rtf");
+        const bool utf8 = engine.Utf8Source;
+        EXPECT_EQ(document, engine.ConvertText(bytes));
+        EXPECT_EQ(utf8, engine.Utf8Source);
+        // A UTF-8 character as its Unicode escape; an 8-bit source's bytes as they are.
+        EXPECT_NE(document.find(utf8 ? "caf\\u233?" : "caf\xc3\xa9"), std::string::npos) << utf8;
+    }
+}
+
 }  // namespace
 }  // namespace vornikel

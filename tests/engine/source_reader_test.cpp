@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -163,6 +164,65 @@ TEST(ReadingRulesLarge, EncodingOfLargeFilesLooksAtEverything) {
 
     test::WriteFile(dir.File("mark.pas"), "\xc3\xa9" + ascii + "\x1a\xe9");
     EXPECT_TRUE(SourceReader::OpenFile(dir.File("mark.pas")).Utf8()) << "bytes after byte 26 do not count";
+}
+
+// Decided late, a file gives the same lines and encoding as decided first, and the encoding is known
+// before the first line that needs it. Each source is larger than a read buffer and ASCII in its first.
+TEST(ReadingRulesLarge, EncodingDecidedLateAsWhenDecidedFirst) {
+    const std::string ascii(300000, 'a');
+    const std::string lines = ascii + "\nb\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"AsciiOnly", lines + lines, false},
+        {"Utf8Late", lines + "\xc3\xa9\n" + lines, true},
+        {"Utf8ThenInvalidLater", lines + "\xc3\xa9\n" + lines + "\xe9\n" + lines, false},
+        {"InvalidLate", lines + "\xe9\n", false},
+        {"EndMarkBeforeTheHighByte", lines + "\x1a\xc3\xa9", false},
+        // The second read buffer (256 KiB) ends inside the character.
+        {"CharacterAcrossTwoReads", lines + std::string((2 << 18) - 1 - lines.size(), 'c') + "\xc3\xa9\n" + lines,
+         true},
+        {"UnfinishedCharacterAtTheEnd", lines + "\xc3", false},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = dir.File(std::string(c.name) + ".pas");
+        test::WriteFile(name, c.bytes);
+        const SourceReader first = SourceReader::OpenFile(name);
+        ASSERT_EQ(first.Utf8(), c.utf8);
+        const auto check = [&](SourceReader late) {
+            EXPECT_FALSE(late.Utf8()) << "undecided while the bytes read are ASCII";
+            std::vector<std::string> got;
+            std::vector<std::string_view> batch(64);
+            while (const std::size_t n = late.NextLines(batch.data(), batch.size(), 4096)) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const bool high = std::any_of(batch[k].begin(), batch[k].end(), [](char b) { return b & 0x80; });
+                    if (high) {
+                        EXPECT_EQ(late.Utf8(), c.utf8) << "decided before line " << got.size();
+                    }
+                    got.emplace_back(batch[k]);
+                }
+            }
+            EXPECT_EQ(late.Utf8(), c.utf8);
+            EXPECT_EQ(got, Lines(SourceReader::OpenFile(name)));
+        };
+        check(SourceReader::OpenFile(name, false, true));
+        // Standard input redirected from the file reads it the same way.
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::optional<SourceReader> redirected = SourceReader::ReadText(fd, "-", false, true);
+        ::close(fd);
+        ASSERT_TRUE(redirected);
+        check(std::move(*redirected));
+    }
+    // A first buffer with a byte from 128 up decides at once; so do line numbers, which count first.
+    test::WriteFile(dir.File("early.pas"), "\xc3\xa9\n" + lines + lines);
+    EXPECT_TRUE(SourceReader::OpenFile(dir.File("early.pas"), false, true).Utf8());
+    test::WriteFile(dir.File("counted.pas"), lines + "\xc3\xa9\n");
+    EXPECT_TRUE(SourceReader::OpenFile(dir.File("counted.pas"), true, true).Utf8());
 }
 
 // Sets TMPDIR to a directory of the test's own for as long as it lives.
