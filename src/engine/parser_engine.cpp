@@ -179,12 +179,16 @@ namespace {
 constexpr std::size_t kLineBatch = 64;
 constexpr std::size_t kLineBatchBytes = 4096;
 
-// An RTF document differs between the encodings only in the lines with a byte from 128 up, so its
-// source may decide late (source_reader.h): a large ASCII source is then read once. The classic
-// highlighter's document loop picks the mode again when the reader decides; the others ask at the start.
-bool DecidesLate(const DocumentOptions& options) noexcept {
-    return options.format == OutputFormat::kRtf && options.highlighting == Highlighting::kClassic &&
-           !options.lineNumbers;
+// A source may decide its encoding late (source_reader.h), so that a large ASCII source is read once,
+// where the document can still follow the decision. An RTF document differs between the encodings only
+// in the lines with a byte from 128 up: the classic highlighter's document loop picks the mode again when
+// the reader decides (the Pascal reading asks at the start). An HTML document differs only in its head,
+// which names the character set: rewritten in place when the document goes to a file of its own
+// (`headReplaceable`), whose bytes can still be moved.
+bool DecidesLate(const DocumentOptions& options, bool headReplaceable) noexcept {
+    if (options.lineNumbers) return false;  // the lines are counted first, which decides too
+    if (options.format == OutputFormat::kRtf) return options.highlighting == Highlighting::kClassic;
+    return headReplaceable;
 }
 
 std::size_t DigitsOf(std::size_t n) noexcept {
@@ -225,10 +229,25 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     // The source's lines, taken from the reader in batches (SourceReader::NextLines): one call gives many,
     // each line's end found without waiting for the last one's.
     std::array<std::string_view, kLineBatch> lines;
+    // The reader decided late, before the lines it just gave (DecidesLate): an HTML head that names the
+    // character set is written again. RTF's classic loop picks its highlighter again itself.
+    const auto decided = [&] {
+        Utf8Source = reader.Utf8();
+        if constexpr (requires { sink.ReplaceHead(std::size_t{}, std::string_view{}); }) {
+            if (options.format == OutputFormat::kHtml) {
+                const markup::DocumentMarkup now(options, Utf8Source, internals_->style);
+                if (now.fragments().textStart != f.textStart)
+                    sink.ReplaceHead(f.textStart.size(), now.fragments().textStart);
+            }
+        }
+    };
     // Every line by itself: its number when asked (`inComment()`: a comment is open before it), what
     // `put` writes of it, its line end, and the inline styles when asked.
     const auto eachLine = [&](auto put, auto inComment) {
         while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+            if (reader.Utf8() != Utf8Source) [[unlikely]] {
+                decided();
+            }
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t lineFrom = buf.size();
                 if (options.lineNumbers) buf.Append(numbers.Next(inComment()));
@@ -259,7 +278,7 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         // The common case: nothing between the lines but their ends, so a batch is highlighted in one call.
         while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
             if (reader.Utf8() != Utf8Source) [[unlikely]] {  // decided late, before these lines
-                Utf8Source = reader.Utf8();
+                decided();
                 highlight = detail::PickHighlighter(options.format, Utf8Source);
             }
             highlight(lines.data(), count, buf, index, flags, built.line, lineEnd.data(), lineEndSize);
@@ -296,7 +315,7 @@ std::string TParserEngine::ConvertText(std::string_view source) {
 
 void TParserEngine::ConvertFile(const std::string& sourceName, const std::string& outputName) {
     const DocumentOptions options = Options();
-    SourceReader reader = SourceReader::OpenFile(sourceName, options.lineNumbers, DecidesLate(options));
+    SourceReader reader = SourceReader::OpenFile(sourceName, options.lineNumbers, DecidesLate(options, true));
     SafeFile out(outputName);
     WriteDocument(options, reader, out.Writer());
     out.Commit();
@@ -328,7 +347,7 @@ void WriteTo(const TParserEngine::Destination& destination, Fill fill) {
 
 bool TParserEngine::ConvertIfText(const Source& source, const Destination& destination) {
     const DocumentOptions options = Options();
-    const bool late = DecidesLate(options);
+    const bool late = DecidesLate(options, destination.fd < 0);
     std::optional<SourceReader> reader = source.fd >= 0
                                              ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers, late)
                                              : SourceReader::OpenText(source.name, options.lineNumbers, late);

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #include "io_error.h"
@@ -29,7 +31,8 @@ int CreateTemp(const std::string& target, std::string& tempName) {
         std::snprintf(suffix, sizeof suffix, "%016llx",
                       static_cast<unsigned long long>(random() ^ counter.fetch_add(1)));
         std::string name = stem + suffix;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Readable too, for FdWriter::ReplaceHead.
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             tempName = std::move(name);
             return fd;
@@ -66,6 +69,69 @@ void FdWriter::Flush() {
 void FdWriter::Write(std::string_view bytes) {
     Flush();
     if (!WriteAll(fd_, bytes)) throw IoError(label_, errno);
+}
+
+namespace {
+
+bool PreadAll(int fd, char* to, std::size_t n, off_t at) noexcept {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, to, n, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;  // the file shrank under us
+            return false;
+        }
+        to += got;
+        at += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool PwriteAll(int fd, const char* from, std::size_t n, off_t at) noexcept {
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, from, n, at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = EIO;
+            return false;
+        }
+        from += put;
+        at += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+void FdWriter::ReplaceHead(std::size_t oldSize, std::string_view head) {
+    Flush();
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < 0 || static_cast<std::size_t>(end) < oldSize) throw IoError(label_, end < 0 ? errno : EINVAL);
+    const auto from = static_cast<off_t>(oldSize);
+    const auto to = static_cast<off_t>(head.size());
+    const off_t rest = end - from;
+    if (from != to) {
+        // The rest moves by a piece at a time: towards the start from its first piece, towards the end
+        // from its last, so that no piece is written over before it is read.
+        constexpr off_t kPiece = 1 << 18;
+        const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+        for (off_t done = 0; done < rest;) {
+            const off_t n = std::min(kPiece, rest - done);
+            const off_t at = to < from ? done : rest - done - n;
+            if (!PreadAll(fd_, piece.get(), static_cast<std::size_t>(n), from + at) ||
+                !PwriteAll(fd_, piece.get(), static_cast<std::size_t>(n), to + at)) {
+                throw IoError(label_, errno);
+            }
+            done += n;
+        }
+    }
+    if (!PwriteAll(fd_, head.data(), head.size(), 0)) throw IoError(label_, errno);
+    const off_t newEnd = to + rest;
+    if ((newEnd < end && ::ftruncate(fd_, newEnd) != 0) || ::lseek(fd_, newEnd, SEEK_SET) < 0) {
+        throw IoError(label_, errno);
+    }
 }
 
 SafeFile::SafeFile(std::string target) : target_(std::move(target)), writer_(CreateTemp(target_, tempName_), target_) {}

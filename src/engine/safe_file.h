@@ -27,6 +27,10 @@ public:
     void Flush();
     // Flushes the buffer, then writes `bytes` straight through: for a document made whole elsewhere.
     void Write(std::string_view bytes);
+    // Puts `head` in place of the first `oldSize` bytes written, moving the rest and leaving the
+    // descriptor at the new end: for a document whose head could not be known when it was written.
+    // Only for a file opened for reading and writing whose document starts at its offset 0 (SafeFile's).
+    void ReplaceHead(std::size_t oldSize, std::string_view head);
     int Fd() const noexcept { return fd_; }
 
 private:

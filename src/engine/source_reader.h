@@ -7,10 +7,10 @@
 // once to convert. Asked to, it also counts the lines before the first one is read (line numbers need
 // the widest number first); a large file's counting shares the encoding's pass.
 //
-// A caller whose output differs between the encodings only in lines with a byte from 128 up (RTF) may
-// let a file decide late: while its bytes are ASCII, Utf8() says false and reading goes on; the read that
-// brings the first byte from 128 up decides from there on, before any line of it is given out. An ASCII
-// file is then read once.
+// A caller whose output differs between the encodings only where it can still follow the decision (RTF
+// in the lines with a byte from 128 up, HTML in a head it can write again) may let a file decide late:
+// while its bytes are ASCII, Utf8() says false and reading goes on; the read that brings the first byte
+// from 128 up decides from there on, before any line of it is given out. An ASCII file is then read once.
 //
 // Standard input is read the same way. A stream cannot be read twice, so what the first pass reads of one
 // larger than the read buffer is copied to an unlinked temporary file in $TMPDIR (or /tmp), which the

@@ -13,6 +13,7 @@
 
 #include "io_error.h"
 #include "parser_engine.h"
+#include "safe_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -191,22 +192,74 @@ TEST_F(ConvertFileTest, DocumentBytesWrittenSafely) {
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "%PDF on a pipe");
 }
 
-// A large RTF source whose first byte from 128 up comes after its first read buffer: the document is
-// the one made from the same bytes in memory, where the encoding is known from the start.
-TEST_F(ConvertFileTest, LargeRtfSourceWithALateCharacterAsInMemory) {
+// A large source whose first byte from 128 up comes after its first read buffer (or never comes), in
+// the formats and options that let it decide late (RTF's lines, HTML's head written again) and in those
+// that decide first: the document is the one made from the same bytes in memory, where the encoding is
+// known from the start, by name and through a file destination.
+TEST_F(ConvertFileTest, LargeSourceWithALateCharacterAsInMemory) {
     const std::string lines = std::string(300000, 'a') + "\nbegin { x } end;\n";
     const std::string late = "var s: string; { caf\xc3\xa9 }\n";
-    engine.RtfOutput = true;
-    for (const std::string& bytes : {lines + late + lines, lines + late + lines + "\xe9\n"}) {
-        const std::string src = dir.File("late.pas");
-        test::WriteFile(src, bytes);
-        engine.ConvertFile(src, src + ".rtf");
-        const std::string document = test::ReadFile(src + ".rtf");
-        const bool utf8 = engine.Utf8Source;
-        EXPECT_EQ(document, engine.ConvertText(bytes));
-        EXPECT_EQ(utf8, engine.Utf8Source);
-        // A UTF-8 character as its Unicode escape; an 8-bit source's bytes as they are.
-        EXPECT_NE(document.find(utf8 ? "caf\\u233?" : "caf\xc3\xa9"), std::string::npos) << utf8;
+    struct Case {
+        std::string name;
+        DocumentOptions options;
+        std::string_view utf8Sign, latin1Sign;  // how the late character comes out
+    };
+    const Look other{.font = "DejaVu Sans Mono", .halfPoints = 21, .style = "donker"};
+    const std::vector<Case> cases = {
+        {"rtf", {.format = OutputFormat::kRtf}, "caf\\u233?", "caf\xc3\xa9"},
+        {"html", {.format = OutputFormat::kHtml}, "charset=UTF-8", "charset=ISO-8859-1"},
+        {"html look", {.format = OutputFormat::kHtml, .look = other}, "charset=UTF-8", "charset=ISO-8859-1"},
+        {"html inline", {.format = OutputFormat::kHtml, .inlineCss = true}, "charset=UTF-8", "charset=ISO-8859-1"},
+        {"html pascal",
+         {.format = OutputFormat::kHtml, .highlighting = Highlighting::kPascal},
+         "charset=UTF-8",
+         "charset=ISO-8859-1"},
+        {"html fragment", {.format = OutputFormat::kHtml, .fragment = true}, "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"rtf pascal (decides first)",
+         {.format = OutputFormat::kRtf, .highlighting = Highlighting::kPascal},
+         "\\u233?",
+         "caf\xc3\xa9"},
+        {"html numbered (decides first)",
+         {.format = OutputFormat::kHtml, .lineNumbers = true},
+         "charset=UTF-8",
+         "charset=ISO-8859-1"},
+    };
+    const std::string src = dir.File("late.pas");
+    for (const Case& c : cases) {
+        engine.SetOptions(c.options);
+        // ASCII throughout; UTF-8 from a late character on; the same with an invalid byte after it.
+        for (const std::string& bytes : {lines + lines, lines + late + lines, lines + late + lines + "\xe9\n"}) {
+            test::WriteFile(src, bytes);
+            const std::string expected = engine.ConvertText(bytes);
+            const bool utf8 = engine.Utf8Source;
+            if (bytes.size() > 2 * lines.size()) {
+                EXPECT_NE(expected.find(utf8 ? c.utf8Sign : c.latin1Sign), std::string::npos) << c.name << utf8;
+            }
+            engine.ConvertFile(src, src + ".out");
+            // Compared as a whole, not printed: the documents are large.
+            EXPECT_TRUE(test::ReadFile(src + ".out") == expected) << c.name << ", by name, UTF-8 " << utf8;
+            EXPECT_EQ(engine.Utf8Source, utf8) << c.name;
+            ASSERT_TRUE(engine.ConvertIfText({src}, {src + ".if"}));
+            EXPECT_TRUE(test::ReadFile(src + ".if") == expected) << c.name << ", ConvertIfText, UTF-8 " << utf8;
+        }
+    }
+    EXPECT_EQ(FilesInDir(), 3u) << "no temporary file stays behind";
+}
+
+// A document's head written again after its body: the body moves by the difference, in either direction,
+// over more than the pieces it is moved in, and writing goes on at its new end.
+TEST_F(ConvertFileTest, HeadReplacedMovesTheRest) {
+    std::string body;
+    for (int k = 0; body.size() < 700000; ++k) body += std::to_string(k) + ',';
+    for (const std::string_view head : {"", "h", "a much longer head than before"}) {
+        const std::string out = dir.File("head.htm");
+        SafeFile file(out);
+        file.Writer().Write("<old head>");
+        file.Writer().Write(body);
+        file.Writer().ReplaceHead(std::string_view("<old head>").size(), head);
+        file.Writer().Buffer().Append(std::string_view("tail"));
+        file.Commit();
+        EXPECT_TRUE(test::ReadFile(out) == std::string(head) + body + "tail") << "head \"" << head << '"';
     }
 }
 
