@@ -19,9 +19,10 @@ namespace vornikel {
 
 namespace {
 
-// Creates a new temporary file beside `target`. Made with open() rather than mkstemp() so that it gets
-// an ordinary document's permissions (0666 less the umask) at once: no fchmod per document.
-int CreateTemp(const std::string& target, std::string& tempName) {
+// Tries fresh temporary names beside `target` until `take(name)` takes one (true) or finds it taken
+// (false, with errno EEXIST); any other failure is the IoError naming `target`.
+template <class Take>
+std::string TakeFreshName(const std::string& target, Take take) {
     // A short fixed stem, so a long target name cannot push the temporary name past the name limit.
     const std::string stem = FolderOf(target) + "/.vornikel-";
     static std::atomic<std::uint64_t> counter{0};
@@ -31,15 +32,37 @@ int CreateTemp(const std::string& target, std::string& tempName) {
         std::snprintf(suffix, sizeof suffix, "%016llx",
                       static_cast<unsigned long long>(random() ^ counter.fetch_add(1)));
         std::string name = stem + suffix;
-        // Readable too, for FdWriter::ReplaceHead.
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            tempName = std::move(name);
-            return fd;
-        }
+        if (take(name)) return name;
         if (errno != EEXIST) throw IoError(target, errno);
     }
     throw IoError(target, EEXIST);
+}
+
+// The name under which an open file can be linked into a folder: its descriptor in /proc.
+std::string LinkableName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Creates a new temporary file beside `target`, readable too (FdWriter::ReplaceHead). Where the file
+// system allows it the file has no name until Commit links it in: a run killed halfway leaves nothing
+// behind. Else it is named at once (`tempName`). Made with open() rather than mkstemp() so that it gets
+// an ordinary document's permissions (0666 less the umask) at once: no fchmod per document.
+int CreateTemp(const std::string& target, std::string& tempName) {
+    const int unnamed = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (unnamed >= 0) {
+        // Linked in through /proc: only where that shows this very file.
+        struct stat viaProc {
+        }, own{};
+        if (::stat(LinkableName(unnamed).c_str(), &viaProc) == 0 && ::fstat(unnamed, &own) == 0 &&
+            viaProc.st_ino == own.st_ino && viaProc.st_dev == own.st_dev) {
+            return unnamed;
+        }
+        ::close(unnamed);
+    }
+    int fd = -1;
+    tempName = TakeFreshName(target, [&fd](const std::string& name) {
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 }  // namespace
@@ -160,6 +183,18 @@ void SafeFile::Commit() {
         Discard();
         throw IoError(target_, error);
     };
+    if (tempName_.empty()) {
+        // Unnamed so far: a name beside the target first, which the rename then moves over it.
+        const std::string linkable = LinkableName(writer_.Fd());
+        try {
+            tempName_ = TakeFreshName(target_, [&linkable](const std::string& name) {
+                return ::linkat(AT_FDCWD, linkable.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            });
+        } catch (...) {
+            Discard();
+            throw;
+        }
+    }
     open_ = false;
     // close() reports delayed write errors (NFS, full disks); a document is only good if it succeeded.
     if (::close(writer_.Fd()) != 0) fail(errno);

@@ -1,7 +1,9 @@
 // Writing a document without ever leaving half of one behind: the bytes go to a temporary file in the
 // target's directory, which is renamed over the target only once everything is written and closed.
 // A failure on the way removes the temporary file; an older document of the same name stays intact,
-// and a symbolic link at the target's name is replaced, never written through.
+// and a symbolic link at the target's name is replaced, never written through. Where the file system
+// allows it, the temporary file has no name until it is complete, so that not even a killed run leaves
+// it behind.
 #pragma once
 
 #include <string>
@@ -56,7 +58,7 @@ private:
     void Discard() noexcept;
 
     std::string target_;
-    std::string tempName_;
+    std::string tempName_;  // empty while the temporary file has no name
     FdWriter writer_;
     bool open_ = true;
 };

@@ -93,7 +93,7 @@ TEST_P(ChangingSource, DocumentIsCompleteAndReadsAPrefix) {
     if (c.cli) {
         CliProcess cli(dir.Path(), {"--html", "moving.pas"});
         // Changes start once the document is being written, so that the text test sees the file whole.
-        while (HiddenFiles(dir.Path()).empty() && cli.Running()) {
+        while (!WritesADocumentIn(cli.Pid(), dir.Path()) && cli.Running()) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         changer.Start();

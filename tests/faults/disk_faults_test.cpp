@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -128,7 +129,7 @@ TEST_F(DiskFaults, CliSourcesChangeWhileTheRunIsUnderWay) {
     // The temporary document of big.pas shows that the listing is over and its conversion under way.
     bool converting = false;
     while (!converting && cli.Running()) {
-        converting = !HiddenFiles(dir.Path()).empty();
+        converting = WritesADocumentIn(cli.Pid(), dir.Path());
         if (!converting) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(converting) << "the run ended before the sources could be changed";
@@ -144,6 +145,24 @@ TEST_F(DiskFaults, CliSourcesChangeWhileTheRunIsUnderWay) {
     EXPECT_EQ(Names(dir.Path()),
               Sorted({"big.pas", "big.pas.htm", "fifo.pas", "kept.pas", "kept.pas.htm", "locked.pas"}));
     EXPECT_EQ(test::ReadFile(dir.File("big.pas.htm")), test::ConvertedText(big, false));
+}
+
+// A run killed while it writes a document leaves neither the document nor a temporary file: the older
+// document stays as it was.
+TEST_F(DiskFaults, KilledWhileWritingLeavesNothingBehind) {
+    std::string big;
+    while (big.size() < (32u << 20)) big += "  if a < b then { note } WriteLn('x');\r\n";
+    Put("big.pas", big);
+    Put("big.pas.rtf", kOld);
+    CliProcess cli(dir.Path(), {"--rtf", "big.pas"}, {});
+    while (!WritesADocumentIn(cli.Pid(), dir.Path()) && cli.Running()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(cli.Running()) << "the run ended before it could be stopped";
+    ::kill(cli.Pid(), SIGKILL);
+    EXPECT_EQ(cli.Wait().exitCode, 128 + SIGKILL);
+    EXPECT_EQ(Names(dir.Path()), Sorted({"big.pas", "big.pas.rtf"}));
+    EXPECT_EQ(test::ReadFile(dir.File("big.pas.rtf")), kOld);
 }
 
 TEST_F(DiskFaults, DirectoryNamedLikeASource) {

@@ -13,6 +13,18 @@ std::vector<std::string> HiddenFiles(const fs::path& root) {
     return found;
 }
 
+bool WritesADocumentIn(pid_t pid, const fs::path& dir) {
+    const std::string prefix = fs::weakly_canonical(dir).string() + '/';
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(e.path(), error).string();
+        if (error || !target.starts_with(prefix)) continue;
+        const std::string_view name = std::string_view(target).substr(prefix.size());
+        if (name.starts_with(".vornikel-") || (name.starts_with('#') && name.ends_with(" (deleted)"))) return true;
+    }
+    return false;
+}
+
 bool Sanitized() { return std::string_view(VORNIKEL_SANITIZE).size() > 0; }
 
 }  // namespace vornikel::faults
