@@ -277,6 +277,32 @@ int CreateSpool(const std::string& dir) {
     return fd;
 }
 
+// Reads `in` on while `scan` wants more, feeding it each read up to any byte 26 and copying that to
+// `copy` when there is one (-1: none; `copyDir` names it in errors). True when the input ended (its
+// end, or byte 26, after which nothing is read) before the questions were answered.
+bool ScanAhead(int in, SourceScan& scan, int copy, const std::string& name, const std::string& copyDir) {
+    detail::ReadBuffer chunk = TakeBuffer();
+    bool ended = false;
+    while (scan.WantsMore()) {
+        const ssize_t got = ReadSome(in, chunk.get(), kChunk);
+        if (got < 0) throw IoError(name, errno);
+        if (got == 0) {
+            ended = true;
+            break;
+        }
+        const std::string_view part(chunk.get(), static_cast<std::size_t>(got));
+        const std::string_view partText = UpToEndMark(part);
+        scan.Feed(partText);
+        if (copy >= 0 && !WriteAll(copy, partText)) throw IoError(copyDir, errno);
+        if (partText.size() < part.size()) {
+            ended = true;
+            break;
+        }
+    }
+    GiveBack(std::move(chunk));
+    return ended;
+}
+
 }  // namespace
 
 void detail::PageAlignedDelete::operator()(char* p) const noexcept {
@@ -471,9 +497,11 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines, bool deci
     // is in it, or a file's first read fell short: no short read of a regular file before its end
     // happens on Linux.
     const bool whole = in < 0 || text.size() < first.size() || end_ < kChunk;
-    if (!whole && decideLate && !spool && !countLines && !bom && !scan.SawHighByte()) {
-        // ASCII so far: decided by the read that brings a byte from 128 up, if one does (Fill).
+    if (!whole && decideLate && !countLines && !bom && !scan.SawHighByte()) {
+        // ASCII so far: decided by the read that brings a byte from 128 up, if one does (Fill). A stream
+        // is read on as it comes; what that decision reads ahead of it is copied aside then.
         undecided_ = true;
+        if (spool) stream_ = in;
     } else if (!whole && spool && !scan.WantsMore()) {
         // Decided by the first buffer: the rest of the stream is read as it comes.
         stream_ = in;
@@ -487,25 +515,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines, bool deci
             fd_ = CreateSpool(tempDir);
             if (!WriteAll(fd_, std::string_view(data_, end_))) throw IoError(tempDir, errno);
         }
-        detail::ReadBuffer chunk = TakeBuffer();
-        bool ended = false;  // the input's end or byte 26 reached
-        while (scan.WantsMore()) {
-            const ssize_t got = ReadSome(in, chunk.get(), kChunk);
-            if (got < 0) throw IoError(name_, errno);
-            if (got == 0) {
-                ended = true;
-                break;
-            }
-            const std::string_view part(chunk.get(), static_cast<std::size_t>(got));
-            const std::string_view partText = UpToEndMark(part);
-            scan.Feed(partText);
-            if (spool && !WriteAll(fd_, partText)) throw IoError(tempDir, errno);
-            if (partText.size() < part.size()) {  // nothing after byte 26 is read
-                ended = true;
-                break;
-            }
-        }
-        GiveBack(std::move(chunk));
+        const bool ended = ScanAhead(in, scan, spool ? fd_ : -1, name_, tempDir);
         if (spool && !ended) stream_ = in;
         if (::lseek(fd_, start_, SEEK_SET) < 0) throw IoError(name_, errno);
         Fill();
@@ -520,12 +530,19 @@ void SourceReader::DecideFromBuffer() {
     if (at == end_) return;  // ASCII still, or the end of the file (an ASCII file: 8-bit)
     undecided_ = false;
     if (static_cast<unsigned char>(data_[at]) == kEndOfText) return;  // 8-bit: nothing after byte 26 counts
-    // Everything before `at` is ASCII, so the check starts afresh there: in this buffer, then ahead in the
-    // file from where the next read will start, with pread, which leaves that place as it is.
+    // Everything before `at` is ASCII, so the check starts afresh there: in this buffer, then ahead from
+    // where the next read will start: in a file with pread, which leaves that place as it is.
     SourceScan scan(true, false);
     const std::string_view rest = UpToEndMark(std::string_view(data_ + at, end_ - at));
     scan.Feed(rest);
-    if (rest.size() == end_ - at && scan.WantsMore()) {
+    if (rest.size() == end_ - at && scan.WantsMore() && fd_ < 0) {
+        // A stream: what is read ahead is copied aside, and read from there before the stream goes on
+        // (Fill), as when a stream decides first.
+        const std::string tempDir = TemporaryDirectory();
+        fd_ = CreateSpool(tempDir);
+        if (ScanAhead(stream_, scan, fd_, name_, tempDir)) stream_ = -1;  // ended; not ours to close
+        if (::lseek(fd_, 0, SEEK_SET) < 0) throw IoError(tempDir, errno);
+    } else if (rest.size() == end_ - at && scan.WantsMore()) {
         off_t ahead = ::lseek(fd_, 0, SEEK_CUR);
         if (ahead < 0) throw IoError(name_, errno);
         detail::ReadBuffer chunk = TakeBuffer();

@@ -10,7 +10,8 @@
 // A caller whose output differs between the encodings only where it can still follow the decision (RTF
 // in the lines with a byte from 128 up, HTML in a head it can write again) may let a file decide late:
 // while its bytes are ASCII, Utf8() says false and reading goes on; the read that brings the first byte
-// from 128 up decides from there on, before any line of it is given out. An ASCII file is then read once.
+// from 128 up decides from there on, before any line of it is given out. An ASCII file is then read once,
+// and of a stream only what that decision reads ahead is copied aside.
 //
 // Standard input is read the same way. A stream cannot be read twice, so what the first pass reads of one
 // larger than the read buffer is copied to an unlinked temporary file in $TMPDIR (or /tmp), which the
@@ -42,7 +43,7 @@ public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
     // file (a pipe or device would block or never end).
     // `countLines`: LineCount() is wanted. `decideLate`: the encoding may be decided late (above); not
-    // with `countLines`, and never for a stream, which cannot be read ahead.
+    // with `countLines`.
     static SourceReader OpenFile(const std::string& name, bool countLines = false, bool decideLate = false);
     // The same for a source that must first pass the text test (text_test.h) on its first bytes: empty
     // when it does not, or when it cannot be opened or its first bytes read; that is the test's answer.
@@ -93,10 +94,11 @@ private:
     std::optional<int> StartText(const std::string& name, int fd);
     // Decides the encoding and counts lines from the first buffer and, when the source goes on past it,
     // from the rest of `in`, copied to a temporary file first when `spool`. Leaves the reader at the
-    // first line. `decideLate`: a file whose first buffer is ASCII is left undecided.
+    // first line. `decideLate`: a source whose first buffer is ASCII is left undecided.
     void DetectEncoding(int in, bool spool, bool countLines, bool decideLate = false);
     // Left undecided: decides when the buffer just read holds a byte from 128 up before any byte 26,
-    // from that byte on, reading ahead in the file without moving its offset.
+    // from that byte on, reading ahead in a file without moving its offset, or ahead in a stream into a
+    // temporary file that is read before the stream goes on.
     void DecideFromBuffer();
     bool FirstBufferIsText() const noexcept;
     // Where the next line end or byte 26 is in [pos_, end_), or end_.

@@ -166,8 +166,30 @@ TEST(ReadingRulesLarge, EncodingOfLargeFilesLooksAtEverything) {
     EXPECT_TRUE(SourceReader::OpenFile(dir.File("mark.pas")).Utf8()) << "bytes after byte 26 do not count";
 }
 
+// Sets TMPDIR to a directory of the test's own for as long as it lives.
+class OwnTemporaryDirectory {
+public:
+    OwnTemporaryDirectory() {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+    }
+    ~OwnTemporaryDirectory() {
+        if (old_) {
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    bool Empty() const { return std::filesystem::is_empty(dir_.Path()); }
+
+private:
+    test::TempDir dir_;
+    std::optional<std::string> old_;
+};
+
 // Decided late, a file gives the same lines and encoding as decided first, and the encoding is known
-// before the first line that needs it. Each source is larger than a read buffer and ASCII in its first.
+// before the first line that needs it; so does a stream, which copies aside only what it reads ahead.
+// Each source is larger than a read buffer and ASCII in its first.
 TEST(ReadingRulesLarge, EncodingDecidedLateAsWhenDecidedFirst) {
     const std::string ascii(300000, 'a');
     const std::string lines = ascii + "\nb\n";
@@ -181,6 +203,7 @@ TEST(ReadingRulesLarge, EncodingDecidedLateAsWhenDecidedFirst) {
         {"Utf8ThenInvalidLater", lines + "\xc3\xa9\n" + lines + "\xe9\n" + lines, false},
         {"InvalidLate", lines + "\xe9\n", false},
         {"EndMarkBeforeTheHighByte", lines + "\x1a\xc3\xa9", false},
+        {"EndMarkAfterTheLateCharacter", lines + "\xc3\xa9\n" + lines + "\x1a\xe9" + lines, true},
         // The second read buffer (256 KiB) ends inside the character.
         {"CharacterAcrossTwoReads", lines + std::string((2 << 18) - 1 - lines.size(), 'c') + "\xc3\xa9\n" + lines,
          true},
@@ -217,6 +240,12 @@ TEST(ReadingRulesLarge, EncodingDecidedLateAsWhenDecidedFirst) {
         ::close(fd);
         ASSERT_TRUE(redirected);
         check(std::move(*redirected));
+        OwnTemporaryDirectory tmp;
+        Pipe pipe(c.bytes);
+        std::optional<SourceReader> stream = SourceReader::ReadText(pipe.Fd(), "-", false, true);
+        ASSERT_TRUE(stream);
+        check(std::move(*stream));
+        EXPECT_TRUE(tmp.Empty());
     }
     // A first buffer with a byte from 128 up decides at once; so do line numbers, which count first.
     test::WriteFile(dir.File("early.pas"), "\xc3\xa9\n" + lines + lines);
@@ -224,27 +253,6 @@ TEST(ReadingRulesLarge, EncodingDecidedLateAsWhenDecidedFirst) {
     test::WriteFile(dir.File("counted.pas"), lines + "\xc3\xa9\n");
     EXPECT_TRUE(SourceReader::OpenFile(dir.File("counted.pas"), true, true).Utf8());
 }
-
-// Sets TMPDIR to a directory of the test's own for as long as it lives.
-class OwnTemporaryDirectory {
-public:
-    OwnTemporaryDirectory() {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        ::setenv("TMPDIR", dir_.Path().c_str(), 1);
-    }
-    ~OwnTemporaryDirectory() {
-        if (old_) {
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    bool Empty() const { return std::filesystem::is_empty(dir_.Path()); }
-
-private:
-    test::TempDir dir_;
-    std::optional<std::string> old_;
-};
 
 TEST(ReadingStreams, LargeStreamIsCopiedAsideUnseen) {
     OwnTemporaryDirectory tmp;
