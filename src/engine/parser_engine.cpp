@@ -316,7 +316,7 @@ std::string TParserEngine::ConvertText(std::string_view source) {
 void TParserEngine::ConvertFile(const std::string& sourceName, const std::string& outputName) {
     const DocumentOptions options = Options();
     SourceReader reader = SourceReader::OpenFile(sourceName, options.lineNumbers, DecidesLate(options, true));
-    SafeFile out(outputName);
+    SafeFile out(outputName, !reader.InOneBuffer());
     WriteDocument(options, reader, out.Writer());
     out.Commit();
 }
@@ -328,9 +328,10 @@ bool TParserEngine::ConvertFileIfText(const std::string& sourceName, const std::
 namespace {
 
 // A document's destination: a descriptor written through, or a file written safely (safe_file.h), its
-// missing folders made first when asked. `fill` writes the document into the writer it is given.
+// missing folders made first when asked. `fill` writes the document into the writer it is given;
+// `longWrite` as for SafeFile.
 template <class Fill>
-void WriteTo(const TParserEngine::Destination& destination, Fill fill) {
+void WriteTo(const TParserEngine::Destination& destination, Fill fill, bool longWrite = false) {
     if (destination.fd >= 0) {
         FdWriter out(destination.fd, destination.name);
         fill(out);
@@ -338,7 +339,7 @@ void WriteTo(const TParserEngine::Destination& destination, Fill fill) {
         return;
     }
     if (destination.makeFolders) MakeFolders(FolderOf(destination.name));
-    SafeFile out(destination.name);
+    SafeFile out(destination.name, longWrite);
     fill(out.Writer());
     out.Commit();
 }
@@ -352,7 +353,8 @@ bool TParserEngine::ConvertIfText(const Source& source, const Destination& desti
                                              ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers, late)
                                              : SourceReader::OpenText(source.name, options.lineNumbers, late);
     if (!reader) return false;
-    WriteTo(destination, [&](FdWriter& out) { WriteDocument(options, *reader, out); });
+    WriteTo(
+        destination, [&](FdWriter& out) { WriteDocument(options, *reader, out); }, !reader->InOneBuffer());
     return true;
 }
 

@@ -41,21 +41,25 @@ std::string TakeFreshName(const std::string& target, Take take) {
 // The name under which an open file can be linked into a folder: its descriptor in /proc.
 std::string LinkableName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Creates a new temporary file beside `target`, readable too (FdWriter::ReplaceHead). Where the file
-// system allows it the file has no name until Commit links it in: a run killed halfway leaves nothing
-// behind. Else it is named at once (`tempName`). Made with open() rather than mkstemp() so that it gets
+// Creates a new temporary file beside `target`, readable too (FdWriter::ReplaceHead). `unnamed`, and
+// where the file system allows it, the file has no name until Commit links it in; else it is named at
+// once (`tempName`). Made with open() rather than mkstemp() so that it gets
 // an ordinary document's permissions (0666 less the umask) at once: no fchmod per document.
-int CreateTemp(const std::string& target, std::string& tempName) {
-    const int unnamed = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (unnamed >= 0) {
-        // Linked in through /proc: only where that shows this very file.
-        struct stat viaProc {
-        }, own{};
-        if (::stat(LinkableName(unnamed).c_str(), &viaProc) == 0 && ::fstat(unnamed, &own) == 0 &&
-            viaProc.st_ino == own.st_ino && viaProc.st_dev == own.st_dev) {
-            return unnamed;
-        }
-        ::close(unnamed);
+int CreateTemp(const std::string& target, std::string& tempName, bool unnamed) {
+    // Linked in through /proc: only where that shows an open file itself, which is asked once.
+    static const bool linkable = [] {
+        const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat viaProc = {};
+        struct stat own = {};
+        const bool same = ::stat(LinkableName(fd).c_str(), &viaProc) == 0 && ::fstat(fd, &own) == 0 &&
+                          viaProc.st_ino == own.st_ino && viaProc.st_dev == own.st_dev;
+        ::close(fd);
+        return same;
+    }();
+    if (unnamed && linkable) {
+        const int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
     }
     int fd = -1;
     tempName = TakeFreshName(target, [&fd](const std::string& name) {
@@ -157,7 +161,8 @@ void FdWriter::ReplaceHead(std::size_t oldSize, std::string_view head) {
     }
 }
 
-SafeFile::SafeFile(std::string target) : target_(std::move(target)), writer_(CreateTemp(target_, tempName_), target_) {}
+SafeFile::SafeFile(std::string target, bool longWrite)
+    : target_(std::move(target)), writer_(CreateTemp(target_, tempName_, longWrite), target_) {}
 
 SafeFile::~SafeFile() { Discard(); }
 

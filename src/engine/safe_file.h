@@ -1,9 +1,7 @@
 // Writing a document without ever leaving half of one behind: the bytes go to a temporary file in the
 // target's directory, which is renamed over the target only once everything is written and closed.
 // A failure on the way removes the temporary file; an older document of the same name stays intact,
-// and a symbolic link at the target's name is replaced, never written through. Where the file system
-// allows it, the temporary file has no name until it is complete, so that not even a killed run leaves
-// it behind.
+// and a symbolic link at the target's name is replaced, never written through.
 #pragma once
 
 #include <string>
@@ -44,8 +42,12 @@ private:
 
 class SafeFile {
 public:
-    // Creates the temporary file beside `target`; throws IoError naming `target`.
-    explicit SafeFile(std::string target);
+    // Creates the temporary file beside `target`; throws IoError naming `target`. `longWrite`: the
+    // document takes a while to write (a large source); its temporary file then has no name until it is
+    // complete, where the file system allows it, so that not even a killed run leaves it behind. Linking
+    // it in costs a few microseconds, a few percent of a run over a tree of small files, whose documents
+    // are written in moments.
+    explicit SafeFile(std::string target, bool longWrite = false);
     ~SafeFile();
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;

@@ -448,6 +448,7 @@ SourceReader::SourceReader(SourceReader&& o) noexcept
       finished_(o.finished_),
       utf8_(o.utf8_),
       undecided_(o.undecided_),
+      oneBuffer_(o.oneBuffer_),
       lineCount_(o.lineCount_),
       stopBits_(std::move(o.stopBits_)),
       stopsFrom_(o.stopsFrom_),
@@ -497,6 +498,7 @@ void SourceReader::DetectEncoding(int in, bool spool, bool countLines, bool deci
     // is in it, or a file's first read fell short: no short read of a regular file before its end
     // happens on Linux.
     const bool whole = in < 0 || text.size() < first.size() || end_ < kChunk;
+    oneBuffer_ = whole;
     if (!whole && decideLate && !countLines && !bom && !scan.SawHighByte()) {
         // ASCII so far: decided by the read that brings a byte from 128 up, if one does (Fill). A stream
         // is read on as it comes; what that decision reads ahead of it is copied aside then.

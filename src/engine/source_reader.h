@@ -71,6 +71,8 @@ public:
     bool Utf8() const noexcept { return utf8_; }
     // The number of lines NextLine will give; known when asked for at opening.
     std::size_t LineCount() const noexcept { return lineCount_; }
+    // The whole source came with the first read: it is no larger than the read buffer.
+    bool InOneBuffer() const noexcept { return oneBuffer_; }
 
     // The next line, without its line end; the view stays valid until the next call. False at the end.
     bool NextLine(std::string_view& line);
@@ -122,6 +124,7 @@ private:
     bool finished_ = false;  // end of file or byte 26 reached
     bool utf8_ = false;
     bool undecided_ = false;  // decided late: only ASCII read so far
+    bool oneBuffer_ = false;
     std::size_t lineCount_ = 0;
     // The line stops of the buffer, found for a whole read buffer at once: looking for each line's end by
     // itself cost a mispredicted branch per line, and a 64-byte block at a time a call per block.
