@@ -142,7 +142,7 @@ TEST_F(FilterTest, StreamEndingHalfWayLeavesNothingBehind) {
 
     CliProcess killed(dir_.Path(), {"--html", "-o", "killed.htm", "-"},
                       {.input = Stdin::Pipe(), .environment = environment});
-    ASSERT_TRUE(killed.WriteStdin(sent));  // past the first buffer: it is copying to the temporary file
+    ASSERT_TRUE(killed.WriteStdin(sent));  // past the first buffer: the document is under way
     ::kill(killed.Pid(), SIGKILL);
     EXPECT_EQ(killed.Wait().exitCode, 128 + SIGKILL);
     EXPECT_TRUE(fs::is_empty(tmp.Path()));
