@@ -43,8 +43,8 @@ std::string LinkableName(int fd) { return "/proc/self/fd/" + std::to_string(fd);
 
 // Creates a new temporary file beside `target`, readable too (FdWriter::ReplaceHead). `unnamed`, and
 // where the file system allows it, the file has no name until Commit links it in; else it is named at
-// once (`tempName`). Made with open() rather than mkstemp() so that it gets
-// an ordinary document's permissions (0666 less the umask) at once: no fchmod per document.
+// once (`tempName`). Made with open() rather than mkstemp() so that it gets an ordinary document's
+// permissions (0666 less the umask) at once: no fchmod per document.
 int CreateTemp(const std::string& target, std::string& tempName, bool unnamed) {
     // Linked in through /proc: only where that shows an open file itself, which is asked once.
     static const bool linkable = [] {
