@@ -25,7 +25,7 @@
 #   bench/copy_limit.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
 # Input: LARGE_BYTES (26000000) of Free Pascal's sources (/usr/share/fpcsrc, Debian package fpc-source)
-# in name order. RUNS (11) rounds, in each of which every command runs REPS (3) times. TMPDIR as for any
+# in name order, or the file INPUT as it is (another mix of encodings, say). RUNS (11) rounds, in each of which every command runs REPS (3) times. TMPDIR as for any
 # temporary file (/dev/shm when it has room) for the script's own files; vornikel-cli keeps the
 # environment's TMPDIR (/tmp when unset) for its copy of a piped stream. Needs bash and coreutils.
 set -euo pipefail
@@ -39,16 +39,25 @@ RUNS=${RUNS:-11}
 REPS=${REPS:-3}
 START_REPS=${START_REPS:-30}
 [[ -x $CLI ]] || { echo "copy_limit.sh: no vornikel-cli at $CLI" >&2; exit 2; }
-[[ -d $FPCSRC ]] || { echo "copy_limit.sh: no Free Pascal sources at $FPCSRC" >&2; exit 2; }
+INPUT=${INPUT:-}
+if [[ -n $INPUT ]]; then
+    [[ -f $INPUT ]] || { echo "copy_limit.sh: no input file at $INPUT" >&2; exit 2; }
+else
+    [[ -d $FPCSRC ]] || { echo "copy_limit.sh: no Free Pascal sources at $FPCSRC" >&2; exit 2; }
+fi
 if [[ -z ${TMPDIR:-} && -d /dev/shm ]] && (($(df -k --output=avail /dev/shm | tail -n 1) > 1000000)); then
     TMPDIR=/dev/shm
 fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/vornikel-copy-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-find "$FPCSRC" -type f \( -name '*.pas' -o -name '*.pp' -o -name '*.inc' \) -print0 | sort -z >"$WORK/list"
-# `|| true`: head closes the pipe before cat is done.
-{ xargs -0 cat <"$WORK/list" 2>/dev/null || true; } | head -c "$LARGE_BYTES" >"$WORK/src.pas"
+if [[ -n $INPUT ]]; then
+    cp -- "$INPUT" "$WORK/src.pas"
+else
+    find "$FPCSRC" -type f \( -name '*.pas' -o -name '*.pp' -o -name '*.inc' \) -print0 | sort -z >"$WORK/list"
+    # `|| true`: head closes the pipe before cat is done.
+    { xargs -0 cat <"$WORK/list" 2>/dev/null || true; } | head -c "$LARGE_BYTES" >"$WORK/src.pas"
+fi
 printf 'begin end.\n' >"$WORK/tiny.pas"
 TRUE=$(type -P true)
 
@@ -166,7 +175,7 @@ mr() {
     printf '%s' "${samples[$1]}" | sort -n | awk '{ v[NR] = $1 } END {
         printf "%.2f (%.2f-%.2f)", v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'
 }
-echo "Input: $(stat -c %s "$WORK/src.pas") bytes of $FPCSRC; $RUNS alternated rounds"
+echo "Input: $(stat -c %s "$WORK/src.pas") bytes of ${INPUT:-$FPCSRC}; $RUNS alternated rounds"
 echo "CPU seconds: medians. Ratios: the median of each round's ratio (middle half of the rounds in brackets)."
 ms() { m "$1" | awk '{ print $1 * 1000 }'; }
 printf 'start-up: a one-line file %.1f ms, true %.1f ms; start-up / true %s\n' "$(ms start.cli)" "$(ms start.true)" \
