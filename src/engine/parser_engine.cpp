@@ -184,7 +184,8 @@ constexpr std::size_t kLineBatchBytes = 4096;
 // in the lines with a byte from 128 up: the classic highlighter's document loop picks the mode again when
 // the reader decides (the Pascal reading asks at the start). An HTML document differs only in its head,
 // which names the character set: rewritten in place when the document goes to a file of its own
-// (`headReplaceable`), whose bytes can still be moved.
+// (`headReplaceable`), whose bytes can still be moved, or never to be rewritten where it names none (a
+// fragment's).
 bool DecidesLate(const DocumentOptions& options, bool headReplaceable) noexcept {
     if (options.lineNumbers) return false;  // the lines are counted first, which decides too
     if (options.format == OutputFormat::kRtf) return options.highlighting == Highlighting::kClassic;
@@ -348,7 +349,17 @@ void WriteTo(const TParserEngine::Destination& destination, Fill fill, bool long
 
 bool TParserEngine::ConvertIfText(const Source& source, const Destination& destination) {
     const DocumentOptions options = Options();
-    const bool late = DecidesLate(options, destination.fd < 0);
+    // A bad look is reported where the document is written, after the text test, as for any document.
+    const auto headNamesEncoding = [&] {
+        try {
+            const std::string_view head = internals_->MarkupFor(options, false).markup.fragments().textStart;
+            return markup::DocumentMarkup(options, true, internals_->style).fragments().textStart != head;
+        } catch (const LookError&) {
+            return true;
+        }
+    };
+    const bool late = DecidesLate(options, destination.fd < 0 || (options.format == OutputFormat::kHtml &&
+                                                                  !options.lineNumbers && !headNamesEncoding()));
     std::optional<SourceReader> reader = source.fd >= 0
                                              ? SourceReader::ReadText(source.fd, source.name, options.lineNumbers, late)
                                              : SourceReader::OpenText(source.name, options.lineNumbers, late);

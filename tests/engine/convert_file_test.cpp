@@ -195,9 +195,11 @@ TEST_F(ConvertFileTest, DocumentBytesWrittenSafely) {
 // A large source whose first byte from 128 up comes after its first read buffer (or never comes), in
 // the formats and options that let it decide late (RTF's lines, HTML's head written again) and in those
 // that decide first: the document is the one made from the same bytes in memory, where the encoding is
-// known from the start, by name and through a file destination.
+// known from the start, by name, through a file destination and to a descriptor.
 TEST_F(ConvertFileTest, LargeSourceWithALateCharacterAsInMemory) {
-    const std::string lines = std::string(300000, 'a') + "\nbegin { x } end;\n";
+    // Short lines, so that much of the document is written by the time the late character is read.
+    std::string lines;
+    while (lines.size() < 300000) lines += "begin { x } end; s := 'y';\n";
     const std::string late = "var s: string; { caf\xc3\xa9 }\n";
     struct Case {
         std::string name;
@@ -241,9 +243,16 @@ TEST_F(ConvertFileTest, LargeSourceWithALateCharacterAsInMemory) {
             EXPECT_EQ(engine.Utf8Source, utf8) << c.name;
             ASSERT_TRUE(engine.ConvertIfText({src}, {src + ".if"}));
             EXPECT_TRUE(test::ReadFile(src + ".if") == expected) << c.name << ", ConvertIfText, UTF-8 " << utf8;
+            // To a descriptor, as standard output is: written straight through, never read back.
+            const int fd = ::open((src + ".fd").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            const bool converted = engine.ConvertIfText({src}, {"stdout", fd});
+            ::close(fd);
+            ASSERT_TRUE(converted);
+            EXPECT_TRUE(test::ReadFile(src + ".fd") == expected) << c.name << ", to a descriptor, UTF-8 " << utf8;
         }
     }
-    EXPECT_EQ(FilesInDir(), 3u) << "no temporary file stays behind";
+    EXPECT_EQ(FilesInDir(), 4u) << "no temporary file stays behind";
 }
 
 // A document's head written again after its body: the body moves by the difference, in either direction,
