@@ -278,14 +278,18 @@ int CreateSpool(const std::string& dir) {
 }
 
 // Reads `in` on while `scan` wants more, feeding it each read up to any byte 26 and copying that to
-// `copy` when there is one (-1: none; `copyDir` names it in errors). True when the input ended (its
-// end, or byte 26, after which nothing is read) before the questions were answered.
-bool ScanAhead(int in, SourceScan& scan, int copy, const std::string& name, const std::string& copyDir) {
+// `copy` when there is one (-1: none; `copyDir` names it in errors). With `at`, a file is read from there
+// with pread, which leaves its offset as it is. True when the input ended (its end, or byte 26, after
+// which nothing is read) before the questions were answered.
+bool ScanAhead(int in, SourceScan& scan, int copy, const std::string& name, const std::string& copyDir,
+               off_t* at = nullptr) {
     detail::ReadBuffer chunk = TakeBuffer();
     bool ended = false;
     while (scan.WantsMore()) {
-        const ssize_t got = ReadSome(in, chunk.get(), kChunk);
+        const ssize_t got = at != nullptr ? ::pread(in, chunk.get(), kChunk, *at) : ReadSome(in, chunk.get(), kChunk);
+        if (got < 0 && at != nullptr && errno == EINTR) continue;
         if (got < 0) throw IoError(name, errno);
+        if (at != nullptr) *at += got;
         if (got == 0) {
             ended = true;
             break;
@@ -537,29 +541,19 @@ void SourceReader::DecideFromBuffer() {
     SourceScan scan(true, false);
     const std::string_view rest = UpToEndMark(std::string_view(data_ + at, end_ - at));
     scan.Feed(rest);
-    if (rest.size() == end_ - at && scan.WantsMore() && fd_ < 0) {
-        // A stream: what is read ahead is copied aside, and read from there before the stream goes on
-        // (Fill), as when a stream decides first.
-        const std::string tempDir = TemporaryDirectory();
-        fd_ = CreateSpool(tempDir);
-        if (ScanAhead(stream_, scan, fd_, name_, tempDir)) stream_ = -1;  // ended; not ours to close
-        if (::lseek(fd_, 0, SEEK_SET) < 0) throw IoError(tempDir, errno);
-    } else if (rest.size() == end_ - at && scan.WantsMore()) {
-        off_t ahead = ::lseek(fd_, 0, SEEK_CUR);
-        if (ahead < 0) throw IoError(name_, errno);
-        detail::ReadBuffer chunk = TakeBuffer();
-        while (scan.WantsMore()) {
-            const ssize_t got = ::pread(fd_, chunk.get(), kChunk, ahead);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw IoError(name_, errno);
-            if (got == 0) break;
-            ahead += got;
-            const std::string_view part(chunk.get(), static_cast<std::size_t>(got));
-            const std::string_view partText = UpToEndMark(part);
-            scan.Feed(partText);
-            if (partText.size() < part.size()) break;  // nothing after byte 26 is read
+    if (rest.size() == end_ - at && scan.WantsMore()) {
+        if (fd_ < 0) {
+            // A stream: what is read ahead is copied aside, and read from there before the stream goes on
+            // (Fill), as when a stream decides first.
+            const std::string tempDir = TemporaryDirectory();
+            fd_ = CreateSpool(tempDir);
+            if (ScanAhead(stream_, scan, fd_, name_, tempDir)) stream_ = -1;  // ended; not ours to close
+            if (::lseek(fd_, 0, SEEK_SET) < 0) throw IoError(tempDir, errno);
+        } else {
+            off_t ahead = ::lseek(fd_, 0, SEEK_CUR);
+            if (ahead < 0) throw IoError(name_, errno);
+            ScanAhead(fd_, scan, -1, name_, {}, &ahead);
         }
-        GiveBack(std::move(chunk));
     }
     utf8_ = scan.Utf8();
 }
