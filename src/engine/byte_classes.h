@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -192,20 +193,33 @@ inline WindowMasks Classify16(__m128i v) noexcept {
 }
 #endif
 
-// Copies 1 to 15 bytes with overlapping copies of 8, 4 or single bytes: no call, no loop.
-inline void CopyShort(char* to, const char* from, std::size_t len) noexcept {
+#if defined(__SSE2__)
+// The `len` bytes at `src` (1 to 15) in a vector, zero after them: read with overlapping loads of 8, 4
+// or single bytes that stay within them, and put together in registers. Copied into the window first and
+// loaded back as one vector, the load had to wait for the narrower stores to reach the cache (the
+// processor forwards a store only to a load it covers), and perf put a twentieth of a short line's time
+// there.
+inline __m128i LoadShort(const char* src, std::size_t len) noexcept {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t low;
+    std::uint64_t high = 0;
     if (len >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + len - 8, from + len - 8, 8);
+        std::uint64_t last;
+        std::memcpy(&low, src, 8);
+        std::memcpy(&last, src + len - 8, 8);
+        high = (last >> 8) >> (8 * (15 - len));  // bytes 8 to len - 1; none when len is 8
     } else if (len >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + len - 4, from + len - 4, 4);
+        std::uint32_t first, last;
+        std::memcpy(&first, src, 4);
+        std::memcpy(&last, src + len - 4, 4);
+        low = first | std::uint64_t{last} << (8 * (len - 4));  // the overlap holds the same bytes
     } else {
-        to[0] = from[0];
-        to[len / 2] = from[len / 2];
-        to[len - 1] = from[len - 1];
+        const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(src[k])} << (8 * k); };
+        low = byte(0) | byte(len / 2) | byte(len - 1);
     }
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
+#endif
 
 // Copies 64 bytes: a stretch of the window and the room after it, one copy whatever the stretch's length.
 inline void Copy64(char* to, const char* from) noexcept { std::memcpy(to, from, 64); }
@@ -230,9 +244,9 @@ template <Mode mode>
             m.Add(Classify16<mode>(v), at, kAll);
         }
     } else {  // a short line: one vector
-        CopyShort(window, src, len);
-        m.Add(Classify16<mode>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window))), 0,
-              (std::uint64_t{1} << len) - 1);
+        const __m128i v = LoadShort(src, len);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(window), v);
+        m.Add(Classify16<mode>(v), 0, (std::uint64_t{1} << len) - 1);
     }
     m.AddPairs(len);
     return m;
@@ -365,9 +379,9 @@ template <Mode mode>
                  upper.paren >> 16,  upper.star >> 16, upper.slash >> 16};
         m.Add(upper, len - 16, kAll);
     } else {  // a short line: one vector
-        CopyShort(window, src, len);
-        m.Add(Classify32<mode>(_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window)))), 0,
-              (std::uint64_t{1} << len) - 1);
+        const __m256i v = _mm256_zextsi128_si256(LoadShort(src, len));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window), v);
+        m.Add(Classify32<mode>(v), 0, (std::uint64_t{1} << len) - 1);
     }
     m.AddPairs(len);
     return m;
