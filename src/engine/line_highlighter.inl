@@ -61,10 +61,17 @@ inline void StoreFlags(LexFlags& flags, std::uint32_t inString, std::uint32_t in
     return afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
 }
 
+// The first window of the first line when the caller has loaded it already (HighlightLine's), so that
+// it is not loaded twice.
+struct LoadedWindow {
+    const char* bytes;
+    WindowMasks masks;
+};
+
 template <Mode mode>
-void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuffer& text,
-                    const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
-                    std::size_t lineEndSize) {
+void HighlightLinesFrom(const std::string_view* lines, std::size_t count, OutputBuffer& text,
+                        const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
+                        std::size_t lineEndSize, const LoadedWindow* loaded) {
     // The document's markup, padded: every copy of it is of the fixed size kBoldPad, whatever the look.
     // Its sizes and addresses in locals, which the char stores below cannot alias.
     const char* const boldOnBytes = markup.boldOn.bytes.data();
@@ -129,7 +136,7 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
         std::size_t carry = 0;
         // The window's source bytes; the rest is room for fixed-size copies out of it. Bytes past the line's
         // end are never used: their mask bits are clear, and what is copied of them is written over.
-        alignas(32) char window[128];
+        alignas(32) char ownWindow[128];
         std::size_t i = 0;  // where the window starts in the line
         // Room for the line's own bytes at once: a long line then takes one allocation of its size rather
         // than a series of doublings, whose freed blocks the allocator would keep.
@@ -140,7 +147,15 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
             // kWindowBytes at most, so that the bit after the window is free: it marks the window's end
             // among the other bytes, and the line's end among the word ends.
             const std::size_t len = std::min(n - i, kWindowBytes);
-            const WindowMasks m = LoadWindow<mode>(src + i, len, window);
+            const char* window = ownWindow;
+            WindowMasks m;
+            if (loaded != nullptr) [[unlikely]] {
+                window = loaded->bytes;
+                m = loaded->masks;
+                loaded = nullptr;
+            } else {
+                m = LoadWindow<mode>(src + i, len, ownWindow);
+            }
             const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << len) - 1);
             // Where a word starts whose nearest non-letters before it in the window are `lower`.
             const auto wordStart = [&](std::uint64_t lower) {
@@ -277,6 +292,13 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
     StoreFlags(flags, inString, inLineComment, inBraceComment, inStarComment);
 }
 
+template <Mode mode>
+void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuffer& text,
+                    const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
+                    std::size_t lineEndSize) {
+    HighlightLinesFrom<mode>(lines, count, text, index, flags, markup, lineEnd, lineEndSize, nullptr);
+}
+
 // One line, as ParseString asks for it. Most lines are short and hold no other byte: such a line is
 // one window whose words are all looked up in one loop, with few values live, so they stay in
 // registers. HighlightLines must keep everything its other bytes need: with the line only copied in
@@ -292,7 +314,10 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     }
     alignas(32) char window[128];
     const WindowMasks m = LoadWindow<mode>(s.data(), n, window);
-    if (m.other != 0) return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
+    if (m.other != 0) {
+        const LoadedWindow loaded{window, m};
+        return HighlightLinesFrom<mode>(&s, 1, text, index, flags, markup, nullptr, 0, &loaded);
+    }
     const std::size_t used = text.size();
     char* p = text.Grow(used, n + kWindowRoom) + used;
     // Block comments carry over the line; strings and line comments end with it.
