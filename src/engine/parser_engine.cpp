@@ -152,6 +152,12 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
         internals_->built->parseKey = key;
         built = internals_->built.get();
     }
+    if (s.empty()) {  // a tenth of all lines: nothing to write, and strings and line comments end here
+        InString = false;
+        InLineComment = false;
+        out.clear();
+        return;
+    }
     detail::PickLineHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
     SetFlags(*this, flags);
     if (built->markup.Inlined()) [[unlikely]] {
