@@ -328,20 +328,34 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << n) - 1);
         // Words of letters that end in a trimmed delimiter or at the line's end.
         std::uint64_t ends = (m.trim | std::uint64_t{1} << n) & (m.letter << 1);
-        std::size_t copied = 0;
+        // First every word is looked up, and each reserved one leaves a bit where it starts and one where
+        // its markup closes (after its delimiter); then only those are written. Writing every word as it
+        // was looked up, as HighlightLines does, cost a seventh of the line's time in stores that went
+        // beyond the end when the word was not reserved.
+        std::uint64_t starts = 0, closes = 0;
         while (ends != 0) {
             const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
             ends &= ends - 1;
             std::size_t first;
             const std::size_t hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
-            // As in HighlightLines: write through the word's end and mark it up when reserved, else the
-            // copy lies beyond p and is written again.
+            starts |= std::uint64_t{hit} << first;
+            closes |= std::uint64_t{hit} << (e + (e < n ? 1 : 0));  // no delimiter at the line's end
+        }
+        std::size_t copied = 0;
+        while (starts != 0) {
+            const auto first = static_cast<std::size_t>(__builtin_ctzll(starts));
+            const auto through = static_cast<std::size_t>(__builtin_ctzll(closes));
+            starts &= starts - 1;
+            closes &= closes - 1;
             Copy64(p, window + copied);
-            const std::size_t through = e + (e < n ? 1 : 0);
-            p += (through - copied) & (0 - hit);
-            copied += (through - copied) & (0 - hit);
-            p = MarkBold(p, through - first, hit, window + first, markup.boldOn.bytes.data(), markup.boldOn.size,
-                         markup.boldOff.bytes.data(), markup.boldOff.size);
+            p += first - copied;
+            std::memcpy(p, markup.boldOn.bytes.data(), kBoldPad);
+            p += markup.boldOn.size;
+            std::memcpy(p, window + first, kBoldedMost);
+            p += through - first;
+            std::memcpy(p, markup.boldOff.bytes.data(), kBoldPad);
+            p += markup.boldOff.size;
+            copied = through;
         }
         Copy64(p, window + copied);
         p += n - copied;
