@@ -27,18 +27,17 @@ inline void StoreFlags(LexFlags& flags, std::uint32_t inString, std::uint32_t in
 }
 
 // Puts the bold markup (`on`, `off`: padded, with their sizes) around the `len` bytes before p (a
-// reserved word and its delimiter, at most kBoldedMost bytes) when `hit` is 1, and changes nothing when
-// it is 0: then every store lands in the free room after p. Returns the new end. Fixed-size copies, and
-// no branch on a lookup's answer: whether a word is reserved follows no pattern a branch predictor could
-// learn. `bytes`: where the same bytes can be read other than in the output (kBoldedMost of them), or
-// null. Read back from the output just written, the word waited for those stores at every word end.
-[[gnu::always_inline]] inline char* MarkBold(char* p, std::size_t len, std::size_t hit, const char* bytes,
-                                             const char* on, std::size_t onSize, const char* off,
-                                             std::size_t offSize) noexcept {
+// reserved word and its delimiter, at most kBoldedMost bytes, written already) when `hit` is 1, and
+// changes nothing when it is 0: then every store lands in the free room after p. Returns the new end.
+// Fixed-size copies, and no branch on a lookup's answer: whether a word is reserved follows no pattern
+// a branch predictor could learn. For the words that are written before they are looked up: one that
+// began in an earlier window, and one before a comment's opening.
+[[gnu::always_inline]] inline char* MarkBold(char* p, std::size_t len, std::size_t hit, const char* on,
+                                             std::size_t onSize, const char* off, std::size_t offSize) noexcept {
     const std::size_t all = 0 - hit;  // every bit, or none
     char* const word = p - (len & all);
     char saved[kBoldedMost];
-    std::memcpy(saved, bytes != nullptr ? bytes : word, kBoldedMost);
+    std::memcpy(saved, word, kBoldedMost);
     std::memcpy(word, on, kBoldPad);
     std::memcpy(word + (onSize & all), saved, kBoldedMost);
     std::memcpy(word + ((onSize + len) & all), off, kBoldPad);
@@ -67,6 +66,43 @@ struct LoadedWindow {
     const char* bytes;
     WindowMasks masks;
 };
+
+// Looks up the words of letters that end at the bits of `ends` in a window of `len` bytes and start
+// in it, then writes the window from `copied` through the last reserved one, each of them with its
+// delimiter between the bold markup; moves `copied` past it and returns the new end. Every word is
+// looked up first and only the reserved ones are written: writing each word as it was looked up, its
+// stores going beyond the end when it was not reserved, took a seventh of a short line's time.
+[[gnu::always_inline]] inline char* MarkReservedWords(char* p, const char* window, std::size_t len,
+                                                      std::uint64_t nonLetter, std::uint64_t ends,
+                                                      const ReservedWordIndex::KeyProbe& probe, const char* on,
+                                                      std::size_t onSize, const char* off, std::size_t offSize,
+                                                      std::size_t& copied) noexcept {
+    std::uint64_t starts = 0, closes = 0;  // where each reserved word starts, and where its markup closes
+    while (ends != 0) {
+        const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
+        ends &= ends - 1;
+        std::size_t first;
+        const std::size_t hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
+        starts |= std::uint64_t{hit} << first;
+        closes |= std::uint64_t{hit} << (e + (e < len ? 1 : 0));  // no delimiter at the line's end
+    }
+    while (starts != 0) {
+        const auto first = static_cast<std::size_t>(__builtin_ctzll(starts));
+        const auto through = static_cast<std::size_t>(__builtin_ctzll(closes));
+        starts &= starts - 1;
+        closes &= closes - 1;
+        Copy64(p, window + copied);
+        p += first - copied;
+        std::memcpy(p, on, kBoldPad);
+        p += onSize;
+        std::memcpy(p, window + first, kBoldedMost);
+        p += through - first;
+        std::memcpy(p, off, kBoldPad);
+        p += offSize;
+        copied = through;
+    }
+    return p;
+}
 
 template <Mode mode>
 void HighlightLinesFrom(const std::string_view* lines, std::size_t count, OutputBuffer& text,
@@ -118,8 +154,8 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
     Flag inStarComment = flags.inStarComment;
     Flag plainState = 1;  // no flag set: words may be reserved (set at each line's start)
 
-    const auto makeBold = [&](std::size_t len, std::size_t hit, const char* bytes) {
-        p = MarkBold(p, len, hit, bytes, boldOnBytes, boldOnSize, boldOffBytes, boldOffSize);
+    const auto makeBold = [&](std::size_t len, std::size_t hit) {
+        p = MarkBold(p, len, hit, boldOnBytes, boldOnSize, boldOffBytes, boldOffSize);
     };
 
     for (std::size_t line = 0; line < count; ++line) {
@@ -181,31 +217,21 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                     std::uint64_t ends = m.trim & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << from) - 1);
                     ends |= static_cast<std::uint64_t>(lastWindow && stop == len) << stop;
                     ends &= letterBefore;
-                    while (ends != 0) {
+                    if (ends != 0 && i != 0 && (nonLetter & ((ends & (0 - ends)) - 1)) == 0) {
+                        // The first ends the word pending from an earlier window, which is written already:
+                        // the bold markup goes around what was written, if reserved; if not, every store
+                        // lies beyond p.
                         const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
                         ends &= ends - 1;
-                        const std::uint64_t lower = nonLetter & ((std::uint64_t{1} << e) - 1);
-                        std::size_t hit;
-                        std::size_t start;               // in the line
-                        const char* inWindow = nullptr;  // the word in the window, when it starts there
-                        if (lower != 0 || i == 0) [[likely]] {
-                            // In the window; at the line's start when nothing precedes it there.
-                            std::size_t first;
-                            hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
-                            start = i + first;
-                            inWindow = window + first;
-                        } else {
-                            start = carry;
-                            hit = index.Contains(std::string_view(src + start, i + e - start)) ? 1 : 0;
-                        }
-                        // Write the window through the word's end and mark the word up, if reserved; if not,
-                        // the copy lies beyond p and is written again later.
+                        const std::size_t hit = index.Contains(std::string_view(src + carry, i + e - carry)) ? 1 : 0;
                         Copy64(p, window + copied);
                         const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
                         p += (through - copied) & (0 - hit);
                         copied += (through - copied) & (0 - hit);
-                        makeBold(i + through - start, hit, inWindow);
+                        makeBold(i + through - carry, hit);
                     }
+                    p = MarkReservedWords(p, window, len, nonLetter, ends, probe, boldOnBytes, boldOnSize, boldOffBytes,
+                                          boldOffSize, copied);
                 }
                 Copy64(p, window + copied);
                 p += stop - copied;
@@ -222,8 +248,7 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                 const bool inCode = !inComment && inString == 0;
                 const auto open = [&](Flag& flag) {
                     const std::size_t start = wordStart(nonLetter & ((std::uint64_t{1} << stop) - 1));
-                    if (plainState && index.Contains(std::string_view(src + start, j - start)))
-                        makeBold(j - start, 1, nullptr);
+                    if (plainState && index.Contains(std::string_view(src + start, j - start))) makeBold(j - start, 1);
                     flag = 1;
                     plainState = 0;
                     putPadded(commOnBytes, commOnSize);
@@ -328,35 +353,9 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         const std::uint64_t nonLetter = ~m.letter & ((std::uint64_t{1} << n) - 1);
         // Words of letters that end in a trimmed delimiter or at the line's end.
         std::uint64_t ends = (m.trim | std::uint64_t{1} << n) & (m.letter << 1);
-        // First every word is looked up, and each reserved one leaves a bit where it starts and one where
-        // its markup closes (after its delimiter); then only those are written. Writing every word as it
-        // was looked up, as HighlightLines does, cost a seventh of the line's time in stores that went
-        // beyond the end when the word was not reserved.
-        std::uint64_t starts = 0, closes = 0;
-        while (ends != 0) {
-            const auto e = static_cast<std::size_t>(__builtin_ctzll(ends));
-            ends &= ends - 1;
-            std::size_t first;
-            const std::size_t hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
-            starts |= std::uint64_t{hit} << first;
-            closes |= std::uint64_t{hit} << (e + (e < n ? 1 : 0));  // no delimiter at the line's end
-        }
         std::size_t copied = 0;
-        while (starts != 0) {
-            const auto first = static_cast<std::size_t>(__builtin_ctzll(starts));
-            const auto through = static_cast<std::size_t>(__builtin_ctzll(closes));
-            starts &= starts - 1;
-            closes &= closes - 1;
-            Copy64(p, window + copied);
-            p += first - copied;
-            std::memcpy(p, markup.boldOn.bytes.data(), kBoldPad);
-            p += markup.boldOn.size;
-            std::memcpy(p, window + first, kBoldedMost);
-            p += through - first;
-            std::memcpy(p, markup.boldOff.bytes.data(), kBoldPad);
-            p += markup.boldOff.size;
-            copied = through;
-        }
+        p = MarkReservedWords(p, window, n, nonLetter, ends, probe, markup.boldOn.bytes.data(), markup.boldOn.size,
+                              markup.boldOff.bytes.data(), markup.boldOff.size, copied);
         Copy64(p, window + copied);
         p += n - copied;
     } else {  // inside a comment that the line does not close
