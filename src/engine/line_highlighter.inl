@@ -71,7 +71,8 @@ struct LoadedWindow {
 // in it, then writes the window from `copied` through the last reserved one, each of them with its
 // delimiter between the bold markup; moves `copied` past it and returns the new end. Every word is
 // looked up first and only the reserved ones are written: writing each word as it was looked up, its
-// stores going beyond the end when it was not reserved, took a seventh of a short line's time.
+// stores going beyond the end when it was not reserved, made ParseString 1 to 7% slower and the batches
+// 3 to 8%.
 [[gnu::always_inline]] inline char* MarkReservedWords(char* p, const char* window, std::size_t len,
                                                       std::uint64_t nonLetter, std::uint64_t ends,
                                                       const ReservedWordIndex::KeyProbe& probe, const char* on,
