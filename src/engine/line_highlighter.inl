@@ -333,11 +333,9 @@ template <Mode mode>
 void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordIndex& index, LexFlags& flags,
                    const LineMarkup& markup) {
     const std::size_t n = s.size();
-    if (n - 1 >= kWindowBytes) [[unlikely]] {
-        // An empty line writes nothing; strings and line comments end with every line.
-        if (n != 0) return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
-        return StoreFlags(flags, 0, 0, flags.inBraceComment, flags.inStarComment);
-    }
+    // A long line; or an empty one, which ParseString answers itself.
+    if (n - 1 >= kWindowBytes) [[unlikely]]
+        return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
     alignas(32) char window[128];
     const WindowMasks m = LoadWindow<mode>(s.data(), n, window);
     if (m.other != 0) {
