@@ -317,6 +317,16 @@ constexpr bool NibbleTablesAgree() {
 }
 static_assert(NibbleTablesAgree<kHtml>() && NibbleTablesAgree<kRtf>() && NibbleTablesAgree<kRtfUtf8>());
 
+// Shuffle controls that move the last `k` of 16 bytes to the front and clear the rest (0x80 clears):
+// the bytes of a line of 16 + k bytes after its first 16, out of its last 16.
+alignas(16) inline constexpr std::array<std::array<unsigned char, 16>, 16> kMoveDown = [] {
+    std::array<std::array<unsigned char, 16>, 16> t{};
+    for (std::size_t k = 0; k < 16; ++k) {
+        for (std::size_t j = 0; j < 16; ++j) t[k][j] = static_cast<unsigned char>(j < k ? 16 - k + j : 0x80);
+    }
+    return t;
+}();
+
 VORNIKEL_WIDE_BEGIN
 
 // The masks of 32 bytes, each 32 bits wide.
@@ -366,18 +376,14 @@ template <Mode mode>
         m.Add(Classify32<mode>(first), 0, kAll);
         m.Add(Classify32<mode>(last), len - 32, kAll);
     } else if (len >= 16) {
-        // Two halves of one vector: the first 16 bytes and the last 16.
+        // One vector of the bytes in order: the first 16, then the rest moved down out of the last 16.
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
         const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + len - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(window), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(window + len - 16), last);
-        const WindowMasks both = Classify32<mode>(_mm256_set_m128i(last, first));
-        m.Add(both, 0, 0xffff);
-        WindowMasks upper;
-        upper.Add(both, 0, kAll);
-        upper = {upper.letter >> 16, upper.trim >> 16, upper.other >> 16,
-                 upper.paren >> 16,  upper.star >> 16, upper.slash >> 16};
-        m.Add(upper, len - 16, kAll);
+        const __m128i rest =
+            _mm_shuffle_epi8(last, _mm_load_si128(reinterpret_cast<const __m128i*>(kMoveDown[len - 16].data())));
+        const __m256i v = _mm256_set_m128i(rest, first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window), v);
+        m.Add(Classify32<mode>(v), 0, (std::uint64_t{1} << len) - 1);
     } else {  // a short line: one vector
         const __m256i v = _mm256_zextsi128_si256(LoadShort(src, len));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(window), v);
