@@ -224,6 +224,10 @@ inline __m128i LoadShort(const char* src, std::size_t len) noexcept {
 // Copies 64 bytes: a stretch of the window and the room after it, one copy whatever the stretch's length.
 inline void Copy64(char* to, const char* from) noexcept { std::memcpy(to, from, 64); }
 
+// The alignment of a window on the stack: that of the vectors that fill it. More than the stack's own 16
+// takes instructions at every call to align the frame.
+inline constexpr std::size_t kWindowAlignment = 16;
+
 // Copies the `len` bytes at `src` (1 to 63) to window[0, len) and returns their masks; bits from `len`
 // up are clear. Reads nothing outside the `len` bytes: a line may end at the end of its buffer. The
 // window has room for 64 bytes at least. Always inlined: called, it returned the masks through memory,
@@ -355,6 +359,8 @@ inline WindowMasks Classify32(__m256i v) noexcept {
     m.slash = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/')));
     return m;
 }
+
+inline constexpr std::size_t kWindowAlignment = 32;
 
 // The same in two moves of 32 bytes.
 inline void Copy64(char* to, const char* from) noexcept {

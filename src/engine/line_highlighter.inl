@@ -173,7 +173,7 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
         std::size_t carry = 0;
         // The window's source bytes; the rest is room for fixed-size copies out of it. Bytes past the line's
         // end are never used: their mask bits are clear, and what is copied of them is written over.
-        alignas(32) char ownWindow[128];
+        alignas(kWindowAlignment) char ownWindow[128];
         std::size_t i = 0;  // where the window starts in the line
         // Room for the line's own bytes at once: a long line then takes one allocation of its size rather
         // than a series of doublings, whose freed blocks the allocator would keep.
@@ -336,7 +336,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     // A long line; or an empty one, which ParseString answers itself.
     if (n - 1 >= kWindowBytes) [[unlikely]]
         return HighlightLines<mode>(&s, 1, text, index, flags, markup, nullptr, 0);
-    alignas(32) char window[128];
+    alignas(kWindowAlignment) char window[128];
     const WindowMasks m = LoadWindow<mode>(s.data(), n, window);
     if (m.other != 0) {
         const LoadedWindow loaded{window, m};
