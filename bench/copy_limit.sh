@@ -25,9 +25,10 @@
 #   bench/copy_limit.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
 # Input: LARGE_BYTES (26000000) of Free Pascal's sources (/usr/share/fpcsrc, Debian package fpc-source)
-# in name order, or the file INPUT as it is (another mix of encodings, say). RUNS (11) rounds, in each of which every command runs REPS (3) times. TMPDIR as for any
-# temporary file (/dev/shm when it has room) for the script's own files; vornikel-cli keeps the
-# environment's TMPDIR (/tmp when unset) for its copy of a piped stream. Needs bash and coreutils.
+# in name order, or the file INPUT as it is (another mix of encodings, say). RUNS (11) rounds, in each of
+# which every command runs REPS (3) times. TMPDIR as for any temporary file (/dev/shm when it has room)
+# for the script's own files; vornikel-cli keeps the environment's TMPDIR (/tmp when unset) for its copy
+# of a piped stream. Needs bash and coreutils.
 set -euo pipefail
 export LC_ALL=C
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
