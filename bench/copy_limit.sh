@@ -92,7 +92,7 @@ add() { samples[$1]+="$2"$'\n'; }
 # wide vectors (ps.FORMAT) and the baseline (psbase.FORMAT), and the escaping copy (esc.FORMAT).
 engine_round() {
     VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" \
-        --benchmark_filter='BM_(ParseString/[01]/[01]/0|EscapeCopy/[01]|HighlightBatches/[01]/1)$' \
+        --benchmark_filter='BM_(ParseString/[01]/[01]/0|EscapeCopy/[01]|HighlightStretches/[01]/1)$' \
         --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
     local name cpu
     while IFS=, read -r name _ _ cpu _; do
@@ -104,8 +104,8 @@ engine_round() {
         BM_ParseString/1/0/0) add psbase.rtf "$cpu" ;;
         BM_EscapeCopy/0) add esc.html "$cpu" ;;
         BM_EscapeCopy/1) add esc.rtf "$cpu" ;;
-        BM_HighlightBatches/0/1) add hl.html "$cpu" ;;
-        BM_HighlightBatches/1/1) add hl.rtf "$cpu" ;;
+        BM_HighlightStretches/0/1) add hl.html "$cpu" ;;
+        BM_HighlightStretches/1/1) add hl.rtf "$cpu" ;;
         esac
     done <"$WORK/bench.csv"
     # The escaping copy's time over ParseString's from passes alternated within one benchmark (its counter,

@@ -74,6 +74,7 @@ std::string GeneratedPascal(std::size_t limit) {
 
 struct Input {
     std::string bytes;
+    std::string_view text;  // up to a byte 26
     std::vector<std::string_view> lines;
 };
 
@@ -90,6 +91,7 @@ const Input& TheInput() {
         }
         std::string_view s = in.bytes;
         if (const auto eof = s.find('\x1a'); eof != std::string_view::npos) s = s.substr(0, eof);
+        in.text = s;
         std::size_t start = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (s[i] != '\r' && s[i] != '\n') continue;
@@ -234,11 +236,39 @@ void BM_ParseStringAgainstCopy(benchmark::State& state) {
     state.counters["escape/ParseString"] = parse > 0 ? copy / parse : 0;
 }
 
-// The lines as a document's are highlighted: in batches of up to 64 lines and about 4 KiB, each line
-// followed by its line end, the output handed on after each batch. This is the highlighting inside
-// vornikel-cli's conversion, which copy_limit.sh takes from the whole run's time to find the rest.
-void BM_HighlightBatches(benchmark::State& state) {
+// The lines as a document's are highlighted: in stretches of whole lines of up to 4 KiB, cut at a line's
+// end as the reader cuts them, whose line ends the highlighter finds itself; a line longer than a stretch,
+// or the last without an end, by itself. The output is handed on after each. This is the highlighting
+// inside vornikel-cli's conversion, which copy_limit.sh takes from the whole run's time to find the rest.
+struct Piece {
+    std::string_view bytes;
+    bool stretch;  // whole lines with their ends; else one line without its end
+};
+
+std::vector<Piece> Pieces(std::string_view s) {
+    std::vector<Piece> pieces;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t cut = std::min(s.size(), pos + 4096);
+        while (cut > pos && s[cut - 1] != '\n' && s[cut - 1] != '\r') --cut;
+        if (cut > pos) {
+            if (s[cut - 1] == '\r' && cut < s.size() && s[cut] == '\n') ++cut;
+            pieces.push_back({s.substr(pos, cut - pos), true});
+            pos = cut;
+            continue;
+        }
+        std::size_t end = s.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = s.size();
+        pieces.push_back({s.substr(pos, end - pos), false});
+        pos = end;
+        if (pos < s.size()) pos += s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
+    }
+    return pieces;
+}
+
+void BM_HighlightStretches(benchmark::State& state) {
     const Input& in = TheInput();
+    static const std::vector<Piece> pieces = Pieces(in.text);
     const vornikel::DocumentOptions options{.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf
                                                                           : vornikel::OutputFormat::kHtml};
     const vornikel::markup::Fragments& f = vornikel::markup::ForDocument(options);
@@ -249,17 +279,19 @@ void BM_HighlightBatches(benchmark::State& state) {
     static const bool wideAvailable = vornikel::detail::UseWideVectors();
     vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     const vornikel::detail::LineFunction highlight = vornikel::detail::PickHighlighter(options.format, false);
+    const vornikel::detail::TextFunction highlightText = vornikel::detail::PickTextHighlighter(options.format, false);
     vornikel::OutputBuffer out;
     std::size_t produced = 0;
     for (auto _ : state) {
         vornikel::detail::LexFlags flags;
-        for (std::size_t k = 0; k < in.lines.size();) {
-            std::size_t count = 0, bytes = 0;
-            while (k + count < in.lines.size() && count < 64 && bytes < 4096) bytes += in.lines[k + count++].size();
-            highlight(in.lines.data() + k, count, out, index, flags, markup, lineEnd.bytes.data(), lineEnd.size);
+        for (const Piece& piece : pieces) {
+            if (piece.stretch) {
+                highlightText(piece.bytes, out, index, flags, markup, lineEnd.bytes.data(), lineEnd.size);
+            } else {
+                highlight(&piece.bytes, 1, out, index, flags, markup, lineEnd.bytes.data(), lineEnd.size);
+            }
             produced += out.size();
             out.clear();
-            k += count;
         }
         benchmark::DoNotOptimize(produced);
     }
@@ -311,7 +343,7 @@ BENCHMARK(BM_ParseString)
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HighlightBatches)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightStretches)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStringAgainstCopy)
     ->Args({0, 1})
     ->Args({1, 1})

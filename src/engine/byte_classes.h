@@ -115,19 +115,23 @@ struct WindowMasks {
     std::uint64_t paren = 0;  // ( ) /
     std::uint64_t star = 0;   // *
     std::uint64_t slash = 0;  // /
+    // CR, LF and byte 26: where a line or the source ends, for the highlighter that takes a stretch of
+    // whole lines at once. The highlighter of single lines never reads it, and the compiler drops it there.
+    std::uint64_t lineEnd = 0;
 
-    void Add(const WindowMasks& part, std::size_t shift, std::uint64_t keep) noexcept {
+    [[gnu::always_inline]] void Add(const WindowMasks& part, std::size_t shift, std::uint64_t keep) noexcept {
         letter |= (part.letter & keep) << shift;
         trim |= (part.trim & keep) << shift;
         other |= (part.other & keep) << shift;
         paren |= (part.paren & keep) << shift;
         star |= (part.star & keep) << shift;
         slash |= (part.slash & keep) << shift;
+        lineEnd |= (part.lineEnd & keep) << shift;
     }
 
     // Makes "other" complete for a window of `len` bytes: a parenthesis or slash next to a star, "//",
     // and one at either end of the window, whose neighbour lies outside it.
-    void AddPairs(std::size_t len) noexcept {
+    [[gnu::always_inline]] void AddPairs(std::size_t len) noexcept {
         const std::uint64_t nearStar = (star >> 1) | (star << 1);
         const std::uint64_t ends = 1 | std::uint64_t{1} << (len - 1);
         other |= (paren & (nearStar | ends)) | (slash & (slash >> 1));
@@ -135,6 +139,10 @@ struct WindowMasks {
 };
 
 constexpr bool IsParenOrSlash(unsigned char c) noexcept { return c == '(' || c == ')' || c == '/'; }
+
+// Byte 26 ends a source where it stands (source_reader.h).
+inline constexpr unsigned char kEndOfText = 26;
+constexpr bool IsLineStop(unsigned char c) noexcept { return c == '\n' || c == '\r' || c == kEndOfText; }
 
 // The masks of the `len` bytes at `p` (1 to 63), byte by byte from the tables: the reference for the
 // vector code, and the fallback where there is none.
@@ -149,6 +157,7 @@ WindowMasks ClassifyBytes(const char* p, std::size_t len) noexcept {
         m.paren |= std::uint64_t{IsParenOrSlash(c)} << k;
         m.star |= std::uint64_t{c == '*'} << k;
         m.slash |= std::uint64_t{c == '/'} << k;
+        m.lineEnd |= std::uint64_t{IsLineStop(c)} << k;
     }
     m.AddPairs(len);
     return m;
@@ -158,7 +167,7 @@ WindowMasks ClassifyBytes(const char* p, std::size_t len) noexcept {
 // The masks of one vector of sixteen bytes, with SSE2, which every x86-64 processor has. Classifying a
 // window at once instead of asking each byte took ParseString from about 460 to 710-720 MB/s.
 template <Mode mode>
-inline WindowMasks Classify16(__m128i v) noexcept {
+[[gnu::always_inline]] inline WindowMasks Classify16(__m128i v) noexcept {
     const auto splat = [](char c) { return _mm_set1_epi8(c); };
     // x lies in [lo, lo + span]: one unsigned minimum, as SSE2 has no unsigned compare.
     const auto inRange = [](__m128i x, char lo, char span) {
@@ -189,6 +198,8 @@ inline WindowMasks Classify16(__m128i v) noexcept {
     m.paren = bits(_mm_or_si128(inRange(v, '(', 1), slash));
     m.star = bits(_mm_cmpeq_epi8(v, splat('*')));
     m.slash = bits(slash);
+    m.lineEnd = bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat('\n')), _mm_cmpeq_epi8(v, splat('\r'))),
+                                  _mm_cmpeq_epi8(v, splat(static_cast<char>(kEndOfText)))));
     return m;
 }
 #endif
@@ -335,7 +346,7 @@ VORNIKEL_WIDE_BEGIN
 
 // The masks of 32 bytes, each 32 bits wide.
 template <Mode mode>
-inline WindowMasks Classify32(__m256i v) noexcept {
+[[gnu::always_inline]] inline WindowMasks Classify32(__m256i v) noexcept {
     const NibbleTables& t = kNibbleTables<mode>;
     const __m256i nibble = _mm256_set1_epi8(0x0f);
     const __m256i low =
@@ -357,6 +368,8 @@ inline WindowMasks Classify32(__m256i v) noexcept {
     m.paren = mask(bits);                                // the 0x80 bit
     m.star = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
     m.slash = mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/')));
+    const auto is = [&](char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); };
+    m.lineEnd = mask(_mm256_or_si256(_mm256_or_si256(is('\n'), is('\r')), is(static_cast<char>(kEndOfText))));
     return m;
 }
 

@@ -109,6 +109,12 @@ const Highlighters kHighlighters = {
 #else
     {generic::HighlightLine<kHtml>, generic::HighlightLine<kRtf>, generic::HighlightLine<kRtfUtf8>},
 #endif
+    {generic::HighlightText<kHtml>, generic::HighlightText<kRtf>, generic::HighlightText<kRtfUtf8>},
+#if defined(__x86_64__) && defined(__GNUC__)
+    {avx2::HighlightText<kHtml>, avx2::HighlightText<kRtf>, avx2::HighlightText<kRtfUtf8>},
+#else
+    {generic::HighlightText<kHtml>, generic::HighlightText<kRtf>, generic::HighlightText<kRtfUtf8>},
+#endif
 };
 
 }  // namespace vornikel::detail

@@ -1,7 +1,7 @@
 // The line highlighter: one line of source in, the line with its bold and comment markup appended to a
-// buffer, the lexical flags carried to the next line. The engine (parser_engine.h) asks PickHighlighter
-// once per document and calls what it returns for batches of lines; ParseString asks PickLineHighlighter
-// at every line.
+// buffer, the lexical flags carried to the next line. The engine (parser_engine.h) asks
+// PickTextHighlighter and PickHighlighter once per document and calls what they return for stretches of
+// whole lines and for batches of lines; ParseString asks PickLineHighlighter at every line.
 //
 // The highlighter exists twice, compiled from line_highlighter.inl: once for the baseline (SSE2 on
 // x86-64) and once for AVX2, chosen at start by what the processor has. Below the interface are the
@@ -44,6 +44,14 @@ using LineFunction = void (*)(const std::string_view* lines, std::size_t count, 
                               const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup,
                               const char* lineEnd, std::size_t lineEndSize);
 
+// Appends the highlighted lines of `text` to `out` as LineFunction does, where `text` holds whole lines, each
+// with its line end (CR LF, CR or LF): the lines are found as the bytes are classified. A byte 26 ends the
+// source where it stands (and the line before it, if that has bytes); returns how much of `text` was
+// taken: up to that byte, else all of it.
+using TextFunction = std::size_t (*)(std::string_view text, OutputBuffer& out, const ReservedWordIndex& index,
+                                     LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
+                                     std::size_t lineEndSize);
+
 // Appends one highlighted line to `out` and updates `flags`: ParseString's call, which takes a quicker
 // way through the most common lines.
 using OneLineFunction = void (*)(std::string_view line, OutputBuffer& out, const ReservedWordIndex& index,
@@ -64,6 +72,8 @@ struct Highlighters {
     LineFunction wide[kModes];
     OneLineFunction baselineLine[kModes];
     OneLineFunction wideLine[kModes];
+    TextFunction baselineText[kModes];
+    TextFunction wideText[kModes];
 };
 extern const Highlighters kHighlighters;
 
@@ -74,6 +84,10 @@ inline Mode ModeOf(OutputFormat format, bool utf8) noexcept {
 // The highlighter for a format, for this processor's vectors.
 inline LineFunction PickHighlighter(OutputFormat format, bool utf8) noexcept {
     return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[ModeOf(format, utf8)];
+}
+// The same for stretches of whole lines.
+inline TextFunction PickTextHighlighter(OutputFormat format, bool utf8) noexcept {
+    return (UseWideVectors() ? kHighlighters.wideText : kHighlighters.baselineText)[ModeOf(format, utf8)];
 }
 // The same for single lines. Inline: ParseString asks at every line.
 inline OneLineFunction PickLineHighlighter(OutputFormat format, bool utf8) noexcept {
@@ -115,12 +129,14 @@ PaddedLineEnd MakeLineEnd(const markup::Fragments& f);
 
 // The most one window writes, so that room is made once per window. By itself a byte writes at most a
 // comment's opening and its own escape: "{" opens a comment and is written "\{" in RTF; no other escape
-// is longer than one \u escape. A bold word has two letters at least and a byte that ends it, so its
+// is longer than one \u escape; a line's end in a stretch of lines closes a line comment and writes the
+// document's line end. A bold word has two letters at least and a byte that ends it, so its
 // markup adds at most a third per byte. Then the fixed-size copies' overrun past the last byte written
 // (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
 // past the window (two \u escapes) stay below kOverrun.
 inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
-inline constexpr std::size_t kMostPerByte = std::max({kBoldPad + std::string_view("\\{").size(), kUnicodeEscapeMost});
+inline constexpr std::size_t kMostPerByte =
+    std::max({kBoldPad + std::string_view("\\{").size(), kUnicodeEscapeMost, kBoldPad + OutputBuffer::kShort});
 inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
 inline constexpr std::size_t kBoldPerByte = (2 * kBoldPad + kShortestBolded - 1) / kShortestBolded;
 inline constexpr std::size_t kOverrun = 256;

@@ -4,7 +4,9 @@
 // set there, and each copy of the loop finds its own. Everything it calls from outside is compiled for
 // the baseline, so no wide instruction can reach a processor without them.
 //
-// One pass over each line. A line is taken in windows of up to 63 bytes, classified at once into bit
+// One pass over each line, or over a stretch of whole lines (a document's: HighlightText), whose line
+// ends are found as the bytes are classified, so that a window may hold many short lines and the reader
+// need not find them first. A line is taken in windows of up to 63 bytes, classified at once into bit
 // masks. Between "other" bytes (comment and string characters, bytes the format escapes) nothing changes
 // state: those stretches are copied as they are, and only words of letters that end in a delimiter
 // TrimWord removes are looked up; a reserved word gets the bold markup around it, its delimiter
@@ -60,6 +62,17 @@ inline void StoreFlags(LexFlags& flags, std::uint32_t inString, std::uint32_t in
     return afterDelimiter & std::size_t{probe.ContainsKey(key.low, key.high)};
 }
 
+// 1 when the word that ends before byte e of a window of `len` bytes takes the byte there (its trimmed
+// delimiter) into its bold markup, 0 when it ends at a line's end (see MarkReservedWords).
+template <bool kText>
+[[gnu::always_inline]] inline std::size_t WithDelimiter(std::size_t e, std::size_t len, std::uint64_t trim) noexcept {
+    if constexpr (kText) {
+        return (trim >> e) & 1;
+    } else {
+        return e < len ? 1 : 0;
+    }
+}
+
 // The first window of the first line when the caller has loaded it already (HighlightLine's), so that
 // it is not loaded twice.
 struct LoadedWindow {
@@ -69,12 +82,15 @@ struct LoadedWindow {
 
 // Looks up the words of letters that end at the bits of `ends` in a window of `len` bytes and start
 // in it, then writes the window from `copied` through the last reserved one, each of them with its
-// delimiter between the bold markup; moves `copied` past it and returns the new end. Every word is
+// delimiter between the bold markup; moves `copied` past it and returns the new end. A word's delimiter
+// is a trimmed one (`trim`); of lines (`kText` false) a word may also end at the line's end, at `len`,
+// and of a stretch of lines (true) before a line end, which stays outside the markup. Every word is
 // looked up first and only the reserved ones are written: writing each word as it was looked up, its
 // stores going beyond the end when it was not reserved, made ParseString 1 to 7% slower and the batches
 // 3 to 8%.
+template <bool kText>
 [[gnu::always_inline]] inline char* MarkReservedWords(char* p, const char* window, std::size_t len,
-                                                      std::uint64_t nonLetter, std::uint64_t ends,
+                                                      std::uint64_t nonLetter, std::uint64_t trim, std::uint64_t ends,
                                                       const ReservedWordIndex::KeyProbe& probe, const char* on,
                                                       std::size_t onSize, const char* off, std::size_t offSize,
                                                       std::size_t& copied) noexcept {
@@ -85,7 +101,7 @@ struct LoadedWindow {
         std::size_t first;
         const std::size_t hit = WordInWindowIsReserved(window, nonLetter, e, probe, first);
         starts |= std::uint64_t{hit} << first;
-        closes |= std::uint64_t{hit} << (e + (e < len ? 1 : 0));  // no delimiter at the line's end
+        closes |= std::uint64_t{hit} << (e + WithDelimiter<kText>(e, len, trim));
     }
     while (starts != 0) {
         const auto first = static_cast<std::size_t>(__builtin_ctzll(starts));
@@ -105,10 +121,14 @@ struct LoadedWindow {
     return p;
 }
 
-template <Mode mode>
-void HighlightLinesFrom(const std::string_view* lines, std::size_t count, OutputBuffer& text,
-                        const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
-                        std::size_t lineEndSize, const LoadedWindow* loaded) {
+// `kText`: lines[0] is a stretch of whole lines, each with its line end (CR LF, CR or LF), and a byte 26
+// may end it early; the lines' ends are found in the windows' classes along with the other bytes, so that
+// a window holds as many lines as fit in it. Returns the bytes of the stretch taken, which is all of it
+// unless a byte 26 ends it: then up to that byte. Without `kText` every line is taken, and 0 returned.
+template <Mode mode, bool kText = false>
+std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count, OutputBuffer& text,
+                               const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup,
+                               const char* lineEnd, std::size_t lineEndSize, const LoadedWindow* loaded) {
     // The document's markup, padded: every copy of it is of the fixed size kBoldPad, whatever the look.
     // Its sizes and addresses in locals, which the char stores below cannot alias.
     const char* const boldOnBytes = markup.boldOn.bytes.data();
@@ -159,10 +179,12 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
         p = MarkBold(p, len, hit, boldOnBytes, boldOnSize, boldOffBytes, boldOffSize);
     };
 
+    std::size_t taken = 0;
     for (std::size_t line = 0; line < count; ++line) {
         const std::string_view s = lines[line];
-        const std::size_t n = s.size();
+        std::size_t n = s.size();  // a stretch's: up to a byte 26
         const char* const src = s.data();
+        std::size_t lineStart = 0;  // a stretch's: where its current line starts
         inString = 0;
         plainState = (inBraceComment | inStarComment) ^ 1;
 
@@ -200,11 +222,12 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                 const auto k = static_cast<std::size_t>(63 - __builtin_clzll(lower));
                 return i + k + (kIsDelimiter[static_cast<unsigned char>(window[k])] ? 1 : 0);
             };
-            const bool lastWindow = i + len == n;
+            [[maybe_unused]] const bool lastWindow = i + len == n;
             // Bit 0: the byte before the window is a letter (a word running into it).
             const std::uint64_t letterBefore =
                 (m.letter << 1) | (i > 0 && IsAsciiLetter(static_cast<unsigned char>(src[i - 1])) ? 1 : 0);
             std::uint64_t others = m.other | std::uint64_t{1} << len;
+            if constexpr (kText) others |= m.lineEnd;
             std::size_t from = 0;        // the window's bytes before this are done
             std::size_t next = i + len;  // where the next window starts
             for (;;) {
@@ -216,7 +239,11 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                     // Words of letters that end in a trimmed delimiter, or at the line's end, with no
                     // delimiter after them. One ending at the window's first byte began in an earlier window.
                     std::uint64_t ends = m.trim & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << from) - 1);
-                    ends |= static_cast<std::uint64_t>(lastWindow && stop == len) << stop;
+                    if constexpr (kText) {
+                        ends |= m.lineEnd & (std::uint64_t{1} << stop);
+                    } else {
+                        ends |= static_cast<std::uint64_t>(lastWindow && stop == len) << stop;
+                    }
                     ends &= letterBefore;
                     if (ends != 0 && i != 0 && (nonLetter & ((ends & (0 - ends)) - 1)) == 0) {
                         // The first ends the word pending from an earlier window, which is written already:
@@ -226,13 +253,13 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                         ends &= ends - 1;
                         const std::size_t hit = index.Contains(std::string_view(src + carry, i + e - carry)) ? 1 : 0;
                         Copy64(p, window + copied);
-                        const std::size_t through = e + (e < len ? 1 : 0);  // no delimiter at the line's end
+                        const std::size_t through = e + WithDelimiter<kText>(e, len, m.trim);
                         p += (through - copied) & (0 - hit);
                         copied += (through - copied) & (0 - hit);
                         makeBold(i + through - carry, hit);
                     }
-                    p = MarkReservedWords(p, window, len, nonLetter, ends, probe, boldOnBytes, boldOnSize, boldOffBytes,
-                                          boldOffSize, copied);
+                    p = MarkReservedWords<kText>(p, window, len, nonLetter, m.trim, ends, probe, boldOnBytes,
+                                                 boldOnSize, boldOffBytes, boldOffSize, copied);
                 }
                 Copy64(p, window + copied);
                 p += stop - copied;
@@ -261,7 +288,25 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                 };
                 // Tests in order of frequency rather than a jump table: an indirect jump is mispredicted far
                 // more often.
-                if (c == '(') {
+                if (kText && ((m.lineEnd >> stop) & 1) != 0) {
+                    // A line ends, or the source at a byte 26, which ends the line before it if there is one.
+                    if (c != kEndOfText || j > lineStart) {
+                        if (inLineComment) {
+                            inLineComment = 0;
+                            putPadded(commOffBytes, commOffSize);
+                        }
+                        std::memcpy(p, lineEnd, OutputBuffer::kShort);
+                        p += lineEndSize;
+                        inString = 0;
+                        plainState = (inBraceComment | inStarComment) ^ 1;
+                    }
+                    if (c == kEndOfText) {
+                        n = j;  // nothing after it is read; the window loop ends
+                        break;
+                    }
+                    if (c == '\r' && j + 1 < n && src[j + 1] == '\n') ++j;
+                    lineStart = j + 1;
+                } else if (c == '(') {
                     if (inCode && j + 1 < n && src[j + 1] == '*') open(inStarComment);
                     *p++ = '(';
                 } else if (c == ')') {
@@ -300,22 +345,30 @@ void HighlightLinesFrom(const std::string_view* lines, std::size_t count, Output
                 others &= ~((std::uint64_t{1} << from) - 1);
             }
             carry = wordStart(nonLetter);
+            // A CR LF across two windows: the next line starts after its LF, where this window found no
+            // byte to start a word after.
+            if constexpr (kText) carry = std::max(carry, lineStart);
             i = next;
         }
 
-        if (inLineComment) {
-            inLineComment = 0;
-            makeRoom(kBoldPad);
-            putPadded(commOffBytes, commOffSize);
-        }
-        if (lineEnd != nullptr) {  // a document's line: its line end, one fixed-size copy
-            makeRoom(OutputBuffer::kShort);
-            std::memcpy(p, lineEnd, OutputBuffer::kShort);
-            p += lineEndSize;
+        if constexpr (kText) {
+            taken = n;
+        } else {
+            if (inLineComment) {
+                inLineComment = 0;
+                makeRoom(kBoldPad);
+                putPadded(commOffBytes, commOffSize);
+            }
+            if (lineEnd != nullptr) {  // a document's line: its line end, one fixed-size copy
+                makeRoom(OutputBuffer::kShort);
+                std::memcpy(p, lineEnd, OutputBuffer::kShort);
+                p += lineEndSize;
+            }
         }
     }
     text.SetSize(static_cast<std::size_t>(p - base));
     StoreFlags(flags, inString, inLineComment, inBraceComment, inStarComment);
+    return taken;
 }
 
 template <Mode mode>
@@ -323,6 +376,12 @@ void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuff
                     const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
                     std::size_t lineEndSize) {
     HighlightLinesFrom<mode>(lines, count, text, index, flags, markup, lineEnd, lineEndSize, nullptr);
+}
+
+template <Mode mode>
+std::size_t HighlightText(std::string_view text, OutputBuffer& out, const ReservedWordIndex& index, LexFlags& flags,
+                          const LineMarkup& markup, const char* lineEnd, std::size_t lineEndSize) {
+    return HighlightLinesFrom<mode, true>(&text, 1, out, index, flags, markup, lineEnd, lineEndSize, nullptr);
 }
 
 // One line, as ParseString asks for it. Most lines are short and hold no other byte: such a line is
@@ -339,8 +398,12 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
     alignas(kWindowAlignment) char window[128];
     const WindowMasks m = LoadWindow<mode>(s.data(), n, window);
     if (m.other != 0) {
-        const LoadedWindow loaded{window, m};
-        return HighlightLinesFrom<mode>(&s, 1, text, index, flags, markup, nullptr, 0, &loaded);
+        // Lines never read the line end class: cleared, it is not classified at all.
+        WindowMasks masks = m;
+        masks.lineEnd = 0;
+        const LoadedWindow loaded{window, masks};
+        HighlightLinesFrom<mode>(&s, 1, text, index, flags, markup, nullptr, 0, &loaded);
+        return;
     }
     const std::size_t used = text.size();
     char* p = text.Grow(used, n + kWindowRoom) + used;
@@ -353,8 +416,8 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         // Words of letters that end in a trimmed delimiter or at the line's end.
         std::uint64_t ends = (m.trim | std::uint64_t{1} << n) & (m.letter << 1);
         std::size_t copied = 0;
-        p = MarkReservedWords(p, window, n, nonLetter, ends, probe, markup.boldOn.bytes.data(), markup.boldOn.size,
-                              markup.boldOff.bytes.data(), markup.boldOff.size, copied);
+        p = MarkReservedWords<false>(p, window, n, nonLetter, m.trim, ends, probe, markup.boldOn.bytes.data(),
+                                     markup.boldOn.size, markup.boldOff.bytes.data(), markup.boldOff.size, copied);
         Copy64(p, window + copied);
         p += n - copied;
     } else {  // inside a comment that the line does not close

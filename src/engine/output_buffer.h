@@ -24,13 +24,8 @@ public:
     // used + need; returns the data, which may have moved. The size is left alone.
     char* Grow(std::size_t used, std::size_t need) {
         const std::size_t want = used + need;
-        if (want > capacity_) {
-            const std::size_t capacity = std::max(want, capacity_ * 2);
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-            if (used > 0) std::memcpy(bigger.get(), data_.get(), used);
-            data_ = std::move(bigger);
-            capacity_ = capacity;
-        }
+        if (want > capacity_) [[unlikely]]
+            Reallocate(used, want);
         return data_.get();
     }
     // Sets the size after writing through data(); `n` is at most capacity().
@@ -54,6 +49,16 @@ public:
     }
 
 private:
+    // Grow's allocation, kept out of the loops that ask for room: inlined with them, it crowded out of
+    // the highlighter what it needs inlined.
+    [[gnu::noinline]] void Reallocate(std::size_t used, std::size_t want) {
+        const std::size_t capacity = std::max(want, capacity_ * 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (used > 0) std::memcpy(bigger.get(), data_.get(), used);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

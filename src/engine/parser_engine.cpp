@@ -282,11 +282,27 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     const ReservedWordIndex& index = internals_->index;
     detail::LexFlags flags;  // all clear
     if (!options.lineNumbers && inlined == nullptr) {
-        // The common case: nothing between the lines but their ends, so a batch is highlighted in one call.
-        while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+        // The common case: nothing between the lines but their ends. The lines that lie whole in the read
+        // buffer go to the highlighter as they stand, which finds their ends itself; the rest (a line
+        // across two reads, one longer than a stretch) in batches of lines.
+        detail::TextFunction highlightText = detail::PickTextHighlighter(options.format, Utf8Source);
+        for (;;) {
+            if (const std::string_view text = reader.NextText(kLineBatchBytes); !text.empty()) {
+                const std::size_t taken =
+                    highlightText(text, buf, index, flags, built.line, lineEnd.data(), lineEndSize);
+                sink.Flushed();
+                if (taken < text.size()) {  // a byte 26 ends the source
+                    reader.EndAt(text.data() + taken);
+                    break;
+                }
+                continue;
+            }
+            const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes);
+            if (count == 0) break;
             if (reader.Utf8() != Utf8Source) [[unlikely]] {  // decided late, before these lines
                 decided();
                 highlight = detail::PickHighlighter(options.format, Utf8Source);
+                highlightText = detail::PickTextHighlighter(options.format, Utf8Source);
             }
             highlight(lines.data(), count, buf, index, flags, built.line, lineEnd.data(), lineEndSize);
             sink.Flushed();

@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "byte_classes.h"
 #include "io_error.h"
 #include "safe_file.h"
 #include "text_test.h"
@@ -27,7 +28,10 @@ namespace vornikel {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 18;
-constexpr unsigned char kEndOfText = 26;
+// The line stops are classified this much at a time: many lines a call, and little ahead of the lines
+// asked for when a document's highlighter finds most line ends itself (NextText).
+constexpr std::size_t kStopSpan = 1 << 14;
+using detail::kEndOfText;
 
 // Streaming UTF-8 check: carries an incomplete sequence across chunks.
 class Utf8Validator {
@@ -560,10 +564,10 @@ void SourceReader::DecideFromBuffer() {
 
 void SourceReader::ClassifyStops(std::size_t from) {
     // And the one that may hold only the end's bit, and one after it that NextLines reads and ignores.
-    constexpr std::size_t kWords = kChunk / 64 + 2;
+    constexpr std::size_t kWords = kStopSpan / 64 + 2;
     if (!stopBits_) stopBits_ = std::make_unique<std::uint64_t[]>(kWords);
     stopsFrom_ = from & ~std::size_t{63};
-    stopsTo_ = std::min(end_, stopsFrom_ + kChunk);
+    stopsTo_ = std::min(end_, stopsFrom_ + kStopSpan);
     const std::size_t n = stopsTo_ - stopsFrom_;
     const char* const p = data_ + stopsFrom_;
     for (std::size_t b = 0; b < n; b += 64) stopBits_[b / 64] = LineStopMask(p + b, std::min<std::size_t>(64, n - b));
@@ -691,6 +695,37 @@ std::size_t SourceReader::NextLines(std::string_view* lines, std::size_t most, s
     }
     if (n == 0 && NextLine(lines[0])) n = 1;
     return n;
+}
+
+std::string_view SourceReader::NextText(std::size_t mostBytes) {
+    if (skipLf_ && pos_ < end_) {
+        skipLf_ = false;
+        if (data_[pos_] == '\n') ++pos_;
+    }
+    if (partialPending_ || skipLf_ || pos_ >= end_) return {};
+    // Back from the limit to the last line end: a line's length at most, 36 bytes on average.
+    std::size_t cut = std::min(end_, pos_ + mostBytes);
+    while (cut > pos_ && data_[cut - 1] != '\n' && data_[cut - 1] != '\r') --cut;
+    if (cut == pos_) return {};
+    if (data_[cut - 1] == '\r') {
+        if (cut == end_) {
+            skipLf_ = true;  // the LF may be the next read's first byte
+        } else if (data_[cut] == '\n') {
+            ++cut;
+        }
+    }
+    const std::string_view text(data_ + pos_, cut - pos_);
+    pos_ = cut;
+    return text;
+}
+
+void SourceReader::EndAt(const char* at) noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    finished_ = true;
+    pos_ = end_ = static_cast<std::size_t>(at - data_);
 }
 
 }  // namespace vornikel

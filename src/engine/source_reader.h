@@ -80,6 +80,15 @@ public:
     // `mostBytes`: how many, 0 at the end. All the views stay valid until the next call. Lines that lie
     // whole in the read buffer come together; one that needs another read, and byte 26, come alone.
     std::size_t NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes);
+    // The next lines that lie whole in the read buffer as one stretch of bytes with their line ends (each
+    // CR LF, CR or LF), no more than `mostBytes` unless the last ends in CR LF: for a reader that finds
+    // the lines' ends itself. Empty when the next line does not lie whole within that (it goes on past
+    // the buffer, or is longer), at the end, and after NextLine; then NextLines gives what comes next.
+    // A byte 26 in the stretch is not looked for: the caller ends the source there (EndAt). The view
+    // stays valid until the next call.
+    std::string_view NextText(std::size_t mostBytes);
+    // Ends the source at `at`, a byte 26 in the stretch that NextText gave last: nothing after it is read.
+    void EndAt(const char* at) noexcept;
 
 private:
     SourceReader() = default;
@@ -105,7 +114,7 @@ private:
     bool FirstBufferIsText() const noexcept;
     // Where the next line end or byte 26 is in [pos_, end_), or end_.
     std::size_t NextStop();
-    // Finds the line stops of the buffer from `from` on, a read buffer's worth at most.
+    // Finds the line stops of the buffer from `from` on, 16 KiB at most.
     void ClassifyStops(std::size_t from);
     // The stop bits from `from` on, classified when they are not yet: sets `w` to the word of stopBits_
     // that holds `from` and returns that word without the bits before it.

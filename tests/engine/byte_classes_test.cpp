@@ -49,6 +49,7 @@ void ExpectSame(const Classifier& c, Mode mode, const std::string& s) {
     ASSERT_EQ(got.letter, want.letter) << where();
     ASSERT_EQ(got.trim, want.trim) << where();
     ASSERT_EQ(got.other, want.other) << where();
+    ASSERT_EQ(got.lineEnd, want.lineEnd) << where();
     ASSERT_EQ(std::string(window, s.size()), s) << where();
 }
 

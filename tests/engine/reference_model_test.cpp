@@ -200,30 +200,45 @@ TEST_P(ReferenceModel, ShortLinesMatch) {
     RandomLinesMatch(kPieces, 16, 11, true);
 }
 
-// Whole documents, whose lines the engine highlights in batches: the model's lines, each with its line end,
-// between the document's start and end. Block comments carry from line to line, within a batch and across.
+// Whole documents: the model's lines, each with its line end, between the document's start and end. The
+// engine finds the lines' ends as it highlights, in stretches of lines (a window of the highlighter may hold
+// many lines, a CR LF may lie across two windows), so block comments carry from line to line within a
+// stretch and across, and a byte 26 ends the document where it stands, as the reader's lines end there.
+// The sources are 8-bit, UTF-8 (no lone \xe9), or dense: every line as much markup as it can have, which
+// must stay within the room the highlighter makes (the sanitizer run checks every store).
 TEST_P(ReferenceModel, DocumentsAreTheModelsLines) {
-    static const char* const kPieces[] = {"begin", " ",        "end", "{",    "}",  "(*", "*)",
-                                          "//",    "'",        "x",   "<",    "&",  "\\", ";",
-                                          "\xe9",  "\xc3\xa9", "do",  "\r\n", "\n", "\r", "\n\n"};
+    const std::vector<std::vector<std::string>> kPieceSets = {
+        {"begin", " ",  "end", "{",    "}",        "(*", "*)",   "//", "'",  "x",   "<",
+         "&",     "\\", ";",   "\xe9", "\xc3\xa9", "do", "\r\n", "\n", "\r", "\n\n"},
+        {"begin", " ", "end", "{", "}", "(*", "*)", "//", "'", "x", "<", "\\", ";", "\xc3\xa9", "\xf0\x9f\x98\x80",
+         "do", "\r\n", "\n", "\r"},
+        {"do\n", "//\n", "\n", "do{\n", "}\n", "(*\r\n", "*)\r", "'\n", "<\n", "\\\n", "\xf0\x9f\x98\x80\n", "if"}};
     std::mt19937 rng(7);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1), len(0, 3000);
-    for (const bool rtf : {false, true}) {
-        TParserEngine engine({.format = test::FormatOf(rtf)});
-        for (int n = 0; n < 60; ++n) {
-            std::string source;
-            for (std::size_t k = len(rng); k > 0; --k) source += kPieces[piece(rng)];
-            SourceReader reader = SourceReader::FromMemory(source);
-            Model model{rtf, reader.Utf8()};
-            const auto& f = markup::ForDocument({.format = test::FormatOf(rtf)}, reader.Utf8());
-            std::string expected(f.textStart);
-            if (rtf) expected += ' ';
-            std::string_view line;
-            while (reader.NextLine(line)) expected += model.Line(std::string(line)) + std::string(f.newLine) + "\r\n";
-            if (model.inBrace || model.inStar) expected += f.commOff;
-            expected += std::string(f.textStop) + "\r\n";
-            ASSERT_EQ(engine.ConvertText(source), expected)
-                << (rtf ? "rtf " : "html ") << testing::PrintToString(source);
+    std::uniform_int_distribution<std::size_t> len(0, 3000);
+    for (const auto& pieces : kPieceSets) {
+        std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+        for (const bool rtf : {false, true}) {
+            TParserEngine engine({.format = test::FormatOf(rtf)});
+            for (int n = 0; n < 60; ++n) {
+                std::string source;
+                for (std::size_t k = len(rng); k > 0; --k) source += pieces[piece(rng)];
+                if (n % 4 == 3) {
+                    const auto at = std::uniform_int_distribution<std::size_t>(0, source.size())(rng);
+                    source.insert(source.begin() + static_cast<std::ptrdiff_t>(at), '\x1a');
+                }
+                SourceReader reader = SourceReader::FromMemory(source);
+                Model model{rtf, reader.Utf8()};
+                const auto& f = markup::ForDocument({.format = test::FormatOf(rtf)}, reader.Utf8());
+                std::string expected(f.textStart);
+                if (rtf) expected += ' ';
+                std::string_view line;
+                while (reader.NextLine(line))
+                    expected += model.Line(std::string(line)) + std::string(f.newLine) + "\r\n";
+                if (model.inBrace || model.inStar) expected += f.commOff;
+                expected += std::string(f.textStop) + "\r\n";
+                ASSERT_EQ(engine.ConvertText(source), expected)
+                    << (rtf ? "rtf " : "html ") << testing::PrintToString(source);
+            }
         }
     }
 }

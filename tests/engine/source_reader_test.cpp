@@ -46,6 +46,39 @@ std::vector<std::string> LinesInBatches(SourceReader r, std::size_t most, std::s
     return v;
 }
 
+// The same lines taken as a document's highlighter takes them: whole stretches of lines with their ends
+// (NextText), split here by the same rules, and what no stretch gives in batches. A stretch must end in a
+// line end; a byte 26 in it ends the source (EndAt), and the line before it if that has bytes.
+std::vector<std::string> LinesInStretches(SourceReader r, std::size_t mostBytes) {
+    std::vector<std::string> v;
+    std::vector<std::string_view> batch(64);
+    for (;;) {
+        if (const std::string_view text = r.NextText(mostBytes); !text.empty()) {
+            EXPECT_TRUE(text.back() == '\n' || text.back() == '\r') << testing::PrintToString(text);
+            EXPECT_LE(text.size(), mostBytes + 1) << "past the limit only by the LF of a CR LF";
+            std::size_t start = 0;
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                const char c = text[k];
+                if (c == '\x1a') {
+                    if (k > start) v.emplace_back(text.substr(start, k - start));
+                    r.EndAt(text.data() + k);
+                    EXPECT_EQ(r.NextText(mostBytes), "");
+                    EXPECT_EQ(r.NextLines(batch.data(), batch.size(), mostBytes), 0u) << "nothing after byte 26";
+                    return v;
+                }
+                if (c != '\r' && c != '\n') continue;
+                v.emplace_back(text.substr(start, k - start));
+                if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+                start = k + 1;
+            }
+            continue;
+        }
+        const std::size_t n = r.NextLines(batch.data(), batch.size(), mostBytes);
+        if (n == 0) return v;
+        v.insert(v.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+}
+
 struct ReadCase {
     const char* name;
     std::string bytes;
@@ -105,9 +138,12 @@ TEST_P(ReadingRules, FromMemoryFileAndStream) {
     EXPECT_EQ(SourceReader::FromMemory(c.bytes, true).LineCount(), c.lines.size());
     for (const std::size_t most : {1, 2, 64})
         EXPECT_EQ(LinesInBatches(SourceReader::FromMemory(c.bytes), most), c.lines);
+    for (const std::size_t mostBytes : {1, 2, 3, 4096})
+        EXPECT_EQ(LinesInStretches(SourceReader::FromMemory(c.bytes), mostBytes), c.lines) << mostBytes;
     test::TempDir dir;
     test::WriteFile(dir.File("s.pas"), c.bytes);
     EXPECT_EQ(Lines(SourceReader::OpenFile(dir.File("s.pas"))), c.lines);
+    EXPECT_EQ(LinesInStretches(SourceReader::OpenFile(dir.File("s.pas")), 4096), c.lines);
     EXPECT_EQ(LinesInBatches(SourceReader::OpenFile(dir.File("s.pas")), 2), c.lines);
     EXPECT_EQ(SourceReader::OpenFile(dir.File("s.pas"), true).LineCount(), c.lines.size());
 
@@ -148,6 +184,10 @@ TEST(ReadingRulesLarge, LinesAcrossBufferBoundaries) {
     for (const std::size_t most : {1, 64}) {
         EXPECT_EQ(LinesInBatches(SourceReader::OpenFile(dir.File("big.pas")), most), expected) << most;
         EXPECT_EQ(LinesInBatches(SourceReader::FromMemory(bytes), most, 100), expected) << most;
+    }
+    for (const std::size_t mostBytes : {5, 4096}) {
+        EXPECT_EQ(LinesInStretches(SourceReader::OpenFile(dir.File("big.pas")), mostBytes), expected) << mostBytes;
+        EXPECT_EQ(LinesInStretches(SourceReader::FromMemory(bytes), mostBytes), expected) << mostBytes;
     }
 }
 
