@@ -16,8 +16,8 @@
 #
 #   outside ParseString      the whole run less ParseString's CPU over the same lines, against the copy
 #   outside highlighting     the whole run less the CPU of highlighting the same lines as a document's
-#                            are (in batches, with their line ends), against the copy: what vornikel-cli
-#                            spends on reading, deciding the encoding, splitting lines and writing
+#                            are (stretches of whole lines, whose ends the highlighter finds), against
+#                            the copy: what vornikel-cli spends on reading, deciding the encoding and writing
 #   escape / ParseString     the escaping copy's time over ParseString's (as speeds: higher is faster),
 #                            for the processor's wide vectors (AVX2) and for the baseline, from their
 #                            passes alternated within one benchmark
