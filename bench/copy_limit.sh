@@ -21,6 +21,7 @@
 #   escape / ParseString     the escaping copy's time over ParseString's (as speeds: higher is faster),
 #                            for the processor's wide vectors (AVX2) and for the baseline, from their
 #                            passes alternated within one benchmark
+#   escape / stretches       the same for the highlighting as a document's is done (the stretches)
 #
 #   bench/copy_limit.sh [VORNIKEL_CLI [ENGINE_BENCH]]
 #
@@ -122,6 +123,17 @@ engine_round() {
         BM_ParseStringAgainstCopy/1/0) add r.escbase.rtf "$ratio" ;;
         esac
     done < <(awk -F, 'NR > 1 { print $1 "," $NF }' "$WORK/bench.csv")
+    # The same for the highlighting as a document's is done (the stretches).
+    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter='BM_StretchesAgainstCopy/[01]/[01]$' \
+        --benchmark_min_time=0.4 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
+    while IFS=, read -r name ratio; do
+        case ${name//\"/} in
+        BM_StretchesAgainstCopy/0/1) add r.hl.html "$ratio" ;;
+        BM_StretchesAgainstCopy/1/1) add r.hl.rtf "$ratio" ;;
+        BM_StretchesAgainstCopy/0/0) add r.hlbase.html "$ratio" ;;
+        BM_StretchesAgainstCopy/1/0) add r.hlbase.rtf "$ratio" ;;
+        esac
+    done < <(awk -F, 'NR > 1 { print $1 "," $NF }' "$WORK/bench.csv")
 }
 
 # last KEY: the sample of this round. Each ratio is taken within its round: the machine's speed drifts
@@ -191,6 +203,8 @@ for fmt in html rtf; do
             "$(printf '%.1f (baseline %.1f), escaping copy %.1f' "$(m ps.$fmt)" "$(m psbase.$fmt)" "$(m esc.$fmt)")" \
             "outside ParseString / copy" "$(mr r.outside.$fmt)" "outside highlighting / copy" "$(mr r.rest.$fmt)" \
             "escape / ParseString" "$(mr r.esc.$fmt)" \
-            "escape / baseline" "$(mr r.escbase.$fmt)"
+            "escape / baseline" "$(mr r.escbase.$fmt)" \
+            "escape / stretches" "$(mr r.hl.$fmt)" \
+            "escape / stretches, base" "$(mr r.hlbase.$fmt)"
     fi
 done

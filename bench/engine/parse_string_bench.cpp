@@ -266,39 +266,97 @@ std::vector<Piece> Pieces(std::string_view s) {
     return pieces;
 }
 
-void BM_HighlightStretches(benchmark::State& state) {
-    const Input& in = TheInput();
-    static const std::vector<Piece> pieces = Pieces(in.text);
-    const vornikel::DocumentOptions options{.format = state.range(0) != 0 ? vornikel::OutputFormat::kRtf
-                                                                          : vornikel::OutputFormat::kHtml};
-    const vornikel::markup::Fragments& f = vornikel::markup::ForDocument(options);
-    const vornikel::detail::LineMarkup markup = vornikel::detail::MakeLineMarkup(f);
-    const auto& list = vornikel::ReservedWords();
-    const vornikel::ReservedWordIndex index(std::vector<std::string>(list.begin(), list.end()));
-    const vornikel::detail::PaddedLineEnd lineEnd = vornikel::detail::MakeLineEnd(f);
-    static const bool wideAvailable = vornikel::detail::UseWideVectors();
-    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
-    const vornikel::detail::LineFunction highlight = vornikel::detail::PickHighlighter(options.format, false);
-    const vornikel::detail::TextFunction highlightText = vornikel::detail::PickTextHighlighter(options.format, false);
-    vornikel::OutputBuffer out;
-    std::size_t produced = 0;
-    for (auto _ : state) {
+// One document's highlighting of the input per Pass(), in a format, for the instruction set chosen when
+// it is made.
+class Stretches {
+public:
+    explicit Stretches(bool rtf)
+        : format_(rtf ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml),
+          fragments_(vornikel::markup::ForDocument({.format = format_})),
+          markup_(vornikel::detail::MakeLineMarkup(fragments_)),
+          index_(Words()),
+          lineEnd_(vornikel::detail::MakeLineEnd(fragments_)),
+          highlight_(vornikel::detail::PickHighlighter(format_, false)),
+          highlightText_(vornikel::detail::PickTextHighlighter(format_, false)) {}
+
+    // The bytes written.
+    std::size_t Pass() {
+        static const std::vector<Piece> pieces = Pieces(TheInput().text);
+        std::size_t produced = 0;
         vornikel::detail::LexFlags flags;
         for (const Piece& piece : pieces) {
             if (piece.stretch) {
-                highlightText(piece.bytes, out, index, flags, markup, lineEnd.bytes.data(), lineEnd.size);
+                highlightText_(piece.bytes, out_, index_, flags, markup_, lineEnd_.bytes.data(), lineEnd_.size);
             } else {
-                highlight(&piece.bytes, 1, out, index, flags, markup, lineEnd.bytes.data(), lineEnd.size);
+                highlight_(&piece.bytes, 1, out_, index_, flags, markup_, lineEnd_.bytes.data(), lineEnd_.size);
             }
-            produced += out.size();
-            out.clear();
+            produced += out_.size();
+            out_.clear();
         }
+        return produced;
+    }
+
+private:
+    static std::vector<std::string> Words() {
+        const auto& list = vornikel::ReservedWords();
+        return {list.begin(), list.end()};
+    }
+
+    vornikel::OutputFormat format_;
+    const vornikel::markup::Fragments& fragments_;
+    vornikel::detail::LineMarkup markup_;
+    vornikel::ReservedWordIndex index_;
+    vornikel::detail::PaddedLineEnd lineEnd_;
+    vornikel::detail::LineFunction highlight_;
+    vornikel::detail::TextFunction highlightText_;
+    vornikel::OutputBuffer out_;
+};
+
+// Arguments: format (0 HTML, 1 RTF); 1 for the processor's wide vectors, 0 for the baseline.
+void BM_HighlightStretches(benchmark::State& state) {
+    const Input& in = TheInput();
+    static const bool wideAvailable = vornikel::detail::UseWideVectors();
+    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
+    Stretches stretches(state.range(0) != 0);
+    std::size_t produced = 0;
+    for (auto _ : state) {
+        produced += stretches.Pass();
         benchmark::DoNotOptimize(produced);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
-    state.SetLabel(std::string(options.format == vornikel::OutputFormat::kRtf ? "rtf" : "html") +
+    state.SetLabel(std::string(state.range(0) != 0 ? "rtf" : "html") +
                    (vornikel::detail::UseWideVectors() ? "" : " baseline"));
     vornikel::detail::UseWideVectors() = wideAvailable;
+}
+
+// The same against the escaping copy of the same lines, passes alternated as ParseString's are. Counter
+// "escape/stretches": the copy's CPU time over the highlighting's (higher is faster).
+void BM_StretchesAgainstCopy(benchmark::State& state) {
+    const Input& in = TheInput();
+    const bool rtf = state.range(0) != 0;
+    const Escapes& e = kEscapes[rtf ? 1 : 0];
+    static const bool wideAvailable = vornikel::detail::UseWideVectors();
+    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
+    Stretches stretches(rtf);
+    std::string out;
+    std::size_t produced = 0;
+    double highlight = 0, copy = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        produced += stretches.Pass();
+        const double t1 = ThreadSeconds();
+        for (const auto line : in.lines) {
+            EscapeCopy(line, e, out);
+            produced += out.size();
+        }
+        const double t2 = ThreadSeconds();
+        highlight += t1 - t0;
+        copy += t2 - t1;
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetLabel(std::string(rtf ? "rtf" : "html") + (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+    vornikel::detail::UseWideVectors() = wideAvailable;
+    state.counters["escape/stretches"] = highlight > 0 ? copy / highlight : 0;
 }
 
 // The whole document in memory: line splitting, line ends and the document's start and end included.
@@ -344,6 +402,12 @@ BENCHMARK(BM_ParseString)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighlightStretches)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchesAgainstCopy)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStringAgainstCopy)
     ->Args({0, 1})
     ->Args({1, 1})
