@@ -109,29 +109,26 @@ engine_round() {
         BM_HighlightStretches/1/1) add hl.rtf "$cpu" ;;
         esac
     done <"$WORK/bench.csv"
-    # The escaping copy's time over ParseString's from passes alternated within one benchmark (its counter,
-    # the last column): the machine's drift between two benchmarks run one after the other moved their
-    # ratio by a tenth. A run of its own, as the CSV output wants the same counters in every benchmark.
-    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter='BM_ParseStringAgainstCopy/[01]/[01]$' \
+    # The escaping copy's time over ParseString's, and over the stretches', from passes alternated within
+    # one benchmark (its counter, the last column): the machine's drift between two benchmarks run one
+    # after the other moved their ratio by a tenth. Runs of their own, as the CSV output wants the same
+    # counters in every benchmark.
+    against_copy ParseStringAgainstCopy esc
+    against_copy StretchesAgainstCopy hl
+}
+
+# against_copy BENCHMARK KEY: the ratio of each of BENCHMARK's four runs (format, wide vectors or not),
+# as r.KEY.FORMAT and r.KEYbase.FORMAT.
+against_copy() {
+    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter="BM_$1/[01]/[01]\$" \
         --benchmark_min_time=0.4 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
-    local ratio
+    local name ratio
     while IFS=, read -r name ratio; do
         case ${name//\"/} in
-        BM_ParseStringAgainstCopy/0/1) add r.esc.html "$ratio" ;;
-        BM_ParseStringAgainstCopy/1/1) add r.esc.rtf "$ratio" ;;
-        BM_ParseStringAgainstCopy/0/0) add r.escbase.html "$ratio" ;;
-        BM_ParseStringAgainstCopy/1/0) add r.escbase.rtf "$ratio" ;;
-        esac
-    done < <(awk -F, 'NR > 1 { print $1 "," $NF }' "$WORK/bench.csv")
-    # The same for the highlighting as a document's is done (the stretches).
-    VORNIKEL_BENCH_INPUT="$WORK/src.pas" "$BENCH" --benchmark_filter='BM_StretchesAgainstCopy/[01]/[01]$' \
-        --benchmark_min_time=0.4 --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv" || return 0
-    while IFS=, read -r name ratio; do
-        case ${name//\"/} in
-        BM_StretchesAgainstCopy/0/1) add r.hl.html "$ratio" ;;
-        BM_StretchesAgainstCopy/1/1) add r.hl.rtf "$ratio" ;;
-        BM_StretchesAgainstCopy/0/0) add r.hlbase.html "$ratio" ;;
-        BM_StretchesAgainstCopy/1/0) add r.hlbase.rtf "$ratio" ;;
+        */0/1) add "r.$2.html" "$ratio" ;;
+        */1/1) add "r.$2.rtf" "$ratio" ;;
+        */0/0) add "r.${2}base.html" "$ratio" ;;
+        */1/0) add "r.${2}base.rtf" "$ratio" ;;
         esac
     done < <(awk -F, 'NR > 1 { print $1 "," $NF }' "$WORK/bench.csv")
 }

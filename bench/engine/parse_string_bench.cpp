@@ -204,36 +204,48 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_ParseStringAgainstCopy(benchmark::State& state) {
+// Passes of a highlighter (`pass` returns the bytes it wrote) alternated with passes of the escaping copy
+// over the same lines, in the format `rtf` says; their ratio goes to the counter `counter`.
+template <class Pass>
+void AgainstCopy(benchmark::State& state, bool rtf, const char* counter, Pass pass) {
     const Input& in = TheInput();
-    const bool rtf = state.range(0) != 0;
     const Escapes& e = kEscapes[rtf ? 1 : 0];
-    vornikel::TParserEngine engine({.format = rtf ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml});
-    static const bool wideAvailable = vornikel::detail::UseWideVectors();
-    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     std::string out;
     std::size_t produced = 0;
-    double parse = 0, copy = 0;
+    double highlight = 0, copy = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
-        engine.ResetState();
-        for (const auto line : in.lines) {
-            engine.ParseString(line, out);
-            produced += out.size();
-        }
+        produced += pass();
         const double t1 = ThreadSeconds();
         for (const auto line : in.lines) {
             EscapeCopy(line, e, out);
             produced += out.size();
         }
         const double t2 = ThreadSeconds();
-        parse += t1 - t0;
+        highlight += t1 - t0;
         copy += t2 - t1;
         benchmark::DoNotOptimize(produced);
     }
     state.SetLabel(std::string(rtf ? "rtf" : "html") + (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+    state.counters[counter] = highlight > 0 ? copy / highlight : 0;
+}
+
+void BM_ParseStringAgainstCopy(benchmark::State& state) {
+    const bool rtf = state.range(0) != 0;
+    vornikel::TParserEngine engine({.format = rtf ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml});
+    static const bool wideAvailable = vornikel::detail::UseWideVectors();
+    vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
+    std::string out;
+    AgainstCopy(state, rtf, "escape/ParseString", [&] {
+        std::size_t produced = 0;
+        engine.ResetState();
+        for (const auto line : TheInput().lines) {
+            engine.ParseString(line, out);
+            produced += out.size();
+        }
+        return produced;
+    });
     vornikel::detail::UseWideVectors() = wideAvailable;
-    state.counters["escape/ParseString"] = parse > 0 ? copy / parse : 0;
 }
 
 // The lines as a document's are highlighted: in stretches of whole lines of up to 4 KiB, cut at a line's
@@ -332,31 +344,12 @@ void BM_HighlightStretches(benchmark::State& state) {
 // The same against the escaping copy of the same lines, passes alternated as ParseString's are. Counter
 // "escape/stretches": the copy's CPU time over the highlighting's (higher is faster).
 void BM_StretchesAgainstCopy(benchmark::State& state) {
-    const Input& in = TheInput();
     const bool rtf = state.range(0) != 0;
-    const Escapes& e = kEscapes[rtf ? 1 : 0];
     static const bool wideAvailable = vornikel::detail::UseWideVectors();
     vornikel::detail::UseWideVectors() = wideAvailable && state.range(1) != 0;
     Stretches stretches(rtf);
-    std::string out;
-    std::size_t produced = 0;
-    double highlight = 0, copy = 0;
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        produced += stretches.Pass();
-        const double t1 = ThreadSeconds();
-        for (const auto line : in.lines) {
-            EscapeCopy(line, e, out);
-            produced += out.size();
-        }
-        const double t2 = ThreadSeconds();
-        highlight += t1 - t0;
-        copy += t2 - t1;
-        benchmark::DoNotOptimize(produced);
-    }
-    state.SetLabel(std::string(rtf ? "rtf" : "html") + (vornikel::detail::UseWideVectors() ? "" : " baseline"));
+    AgainstCopy(state, rtf, "escape/stretches", [&] { return stretches.Pass(); });
     vornikel::detail::UseWideVectors() = wideAvailable;
-    state.counters["escape/stretches"] = highlight > 0 ? copy / highlight : 0;
 }
 
 // The whole document in memory: line splitting, line ends and the document's start and end included.
