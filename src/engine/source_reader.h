@@ -83,7 +83,8 @@ public:
     // The next lines that lie whole in the read buffer as one stretch of bytes with their line ends (each
     // CR LF, CR or LF), no more than `mostBytes` unless the last ends in CR LF: for a reader that finds
     // the lines' ends itself. Empty when the next line does not lie whole within that (it goes on past
-    // the buffer, or is longer), at the end, and after NextLine; then NextLines gives what comes next.
+    // the buffer, or is longer), at the end, and while a line NextLine put together across two reads is
+    // held; then NextLines gives what comes next.
     // A byte 26 in the stretch is not looked for: the caller ends the source there (EndAt). The view
     // stays valid until the next call.
     std::string_view NextText(std::size_t mostBytes);
