@@ -703,9 +703,16 @@ std::string_view SourceReader::NextText(std::size_t mostBytes) {
         if (data_[pos_] == '\n') ++pos_;
     }
     if (partialPending_ || skipLf_ || pos_ >= end_) return {};
-    // Back from the limit to the last line end: a line's length at most, 36 bytes on average.
-    std::size_t cut = std::min(end_, pos_ + mostBytes);
-    while (cut > pos_ && data_[cut - 1] != '\n' && data_[cut - 1] != '\r') --cut;
+    // The last line end before the limit: the last LF, then a CR after it (a lone CR, or a CR LF whose
+    // LF lies past the limit), each found by glibc's vector search. A line longer than the limit is
+    // searched for in vain before NextLines takes it; byte by byte, that search cost 7% of a run on a file
+    // of 5 KB lines.
+    const char* const from = data_ + pos_;
+    const std::size_t span = std::min(end_, pos_ + mostBytes) - pos_;
+    const auto* lf = static_cast<const char*>(::memrchr(from, '\n', span));
+    const std::size_t afterLf = lf != nullptr ? static_cast<std::size_t>(lf - from) + 1 : 0;
+    const auto* cr = static_cast<const char*>(::memrchr(from + afterLf, '\r', span - afterLf));
+    std::size_t cut = pos_ + (cr != nullptr ? static_cast<std::size_t>(cr - from) + 1 : afterLf);
     if (cut == pos_) return {};
     if (data_[cut - 1] == '\r') {
         if (cut == end_) {
