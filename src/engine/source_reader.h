@@ -136,8 +136,8 @@ private:
     bool undecided_ = false;  // decided late: only ASCII read so far
     bool oneBuffer_ = false;
     std::size_t lineCount_ = 0;
-    // The line stops of the buffer, found for a whole read buffer at once: looking for each line's end by
-    // itself cost a mispredicted branch per line, and a 64-byte block at a time a call per block.
+    // The line stops of the buffer, found 16 KiB at once: looking for each line's end by itself cost a
+    // mispredicted branch per line, and a 64-byte block at a time a call per block.
     std::unique_ptr<std::uint64_t[]> stopBits_;  // bit k: byte stopsFrom_ + k ends a line or the source
     std::size_t stopsFrom_ = 0;                  // a multiple of 64
     std::size_t stopsTo_ = 0;                    // classified up to here, where a stop bit is set too
