@@ -654,13 +654,17 @@ bool SourceReader::NextLine(std::string_view& line) {
     }
 }
 
-std::size_t SourceReader::NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes) {
-    std::size_t n = 0;
-    std::size_t bytes = 0;
+inline void SourceReader::SkipPendingLf() noexcept {
     if (skipLf_ && pos_ < end_) {
         skipLf_ = false;
         if (data_[pos_] == '\n') ++pos_;
     }
+}
+
+std::size_t SourceReader::NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes) {
+    std::size_t n = 0;
+    std::size_t bytes = 0;
+    SkipPendingLf();
     // Only what NextLine would do without reading, assembling or ending, so no view handed out is touched.
     // The stop bits are walked one after another: each line's end then no longer waits for the last one's,
     // as it did when each line's search started again from its start.
@@ -698,10 +702,7 @@ std::size_t SourceReader::NextLines(std::string_view* lines, std::size_t most, s
 }
 
 std::string_view SourceReader::NextText(std::size_t mostBytes) {
-    if (skipLf_ && pos_ < end_) {
-        skipLf_ = false;
-        if (data_[pos_] == '\n') ++pos_;
-    }
+    SkipPendingLf();
     if (partialPending_ || skipLf_ || pos_ >= end_) return {};
     // The last line end before the limit: the last LF, then a CR after it (a lone CR, or a CR LF whose
     // LF lies past the limit), each found by glibc's vector search. A line longer than the limit is

@@ -115,6 +115,8 @@ private:
     bool FirstBufferIsText() const noexcept;
     // Where the next line end or byte 26 is in [pos_, end_), or end_.
     std::size_t NextStop();
+    // Steps over the LF that belongs to a CR which ended the last line given, where the buffer holds it.
+    void SkipPendingLf() noexcept;
     // Finds the line stops of the buffer from `from` on, 16 KiB at most.
     void ClassifyStops(std::size_t from);
     // The stop bits from `from` on, classified when they are not yet: sets `w` to the word of stopBits_
