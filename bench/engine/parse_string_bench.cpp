@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,7 @@
 #include "pascal_scanner.h"
 #include "reserved_words.h"
 #include "run_writer.h"
+#include "source_reader.h"
 
 namespace {
 
@@ -248,33 +250,41 @@ void BM_ParseStringAgainstCopy(benchmark::State& state) {
     vornikel::detail::UseWideVectors() = wideAvailable;
 }
 
-// The lines as a document's are highlighted: in stretches of whole lines of up to 4 KiB, cut at a line's
-// end as the reader cuts them, whose line ends the highlighter finds itself; a line longer than a stretch,
-// or the last without an end, by itself. The output is handed on after each. This is the highlighting
-// inside vornikel-cli's conversion, which copy_limit.sh takes from the whole run's time to find the rest.
+// The lines as a document's are highlighted: the stretches of whole lines that the reader hands out
+// (SourceReader::NextText, up to 4 KiB), whose line ends the highlighter finds itself, and the lines no
+// stretch holds (one longer than a stretch, the last without an end) by themselves. The output is handed
+// on after each. This is the highlighting inside vornikel-cli's conversion, which copy_limit.sh takes from
+// the whole run's time to find the rest.
 struct Piece {
     std::string_view bytes;
     bool stretch;  // whole lines with their ends; else one line without its end
 };
 
-std::vector<Piece> Pieces(std::string_view s) {
-    std::vector<Piece> pieces;
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t cut = std::min(s.size(), pos + 4096);
-        while (cut > pos && s[cut - 1] != '\n' && s[cut - 1] != '\r') --cut;
-        if (cut > pos) {
-            if (s[cut - 1] == '\r' && cut < s.size() && s[cut] == '\n') ++cut;
-            pieces.push_back({s.substr(pos, cut - pos), true});
-            pos = cut;
-            continue;
+// The pieces, taken from the reader once. A line the reader put together lives in its own buffer, which
+// its next call reuses, so such lines are kept here.
+const std::vector<Piece>& Pieces() {
+    static std::deque<std::string> assembled;
+    static const std::vector<Piece> pieces = [] {
+        const std::string_view text = TheInput().text;
+        const auto inText = [&](std::string_view v) {
+            return v.data() >= text.data() && v.data() + v.size() <= text.data() + text.size();
+        };
+        std::vector<Piece> all;
+        vornikel::SourceReader reader = vornikel::SourceReader::FromMemory(text);
+        std::array<std::string_view, 64> lines;
+        for (;;) {
+            if (const std::string_view stretch = reader.NextText(4096); !stretch.empty()) {
+                all.push_back({stretch, true});
+                continue;
+            }
+            const std::size_t n = reader.NextLines(lines.data(), lines.size(), 4096);
+            if (n == 0) break;
+            for (std::size_t k = 0; k < n; ++k) {
+                all.push_back({inText(lines[k]) ? lines[k] : assembled.emplace_back(lines[k]), false});
+            }
         }
-        std::size_t end = s.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = s.size();
-        pieces.push_back({s.substr(pos, end - pos), false});
-        pos = end;
-        if (pos < s.size()) pos += s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
-    }
+        return all;
+    }();
     return pieces;
 }
 
@@ -293,10 +303,9 @@ public:
 
     // The bytes written.
     std::size_t Pass() {
-        static const std::vector<Piece> pieces = Pieces(TheInput().text);
         std::size_t produced = 0;
         vornikel::detail::LexFlags flags;
-        for (const Piece& piece : pieces) {
+        for (const Piece& piece : Pieces()) {
             if (piece.stretch) {
                 highlightText_(piece.bytes, out_, index_, flags, markup_, lineEnd_.bytes.data(), lineEnd_.size);
             } else {
