@@ -180,16 +180,25 @@ void BM_ParseString(benchmark::State& state) {
     state.counters["out/in"] = static_cast<double>(produced) / static_cast<double>(state.iterations() * LineBytes(in));
 }
 
+// One pass of the escaping copy over all lines; returns the bytes written. Out of line and aligned, so that
+// its loops sit the same way in every build of the benchmark: inlined into each caller, the copy's speed
+// moved by 4 to 5% when only the engine changed, and every ratio to it with it.
+[[gnu::noinline, gnu::aligned(64)]] std::size_t CopyPass(const Input& in, const Escapes& e, std::string& out) {
+    std::size_t produced = 0;
+    for (const auto line : in.lines) {
+        EscapeCopy(line, e, out);
+        produced += out.size();
+    }
+    return produced;
+}
+
 void BM_EscapeCopy(benchmark::State& state) {
     const Input& in = TheInput();
     const Escapes& e = kEscapes[state.range(0) != 0];
     std::string out;
     std::size_t produced = 0;
     for (auto _ : state) {
-        for (const auto line : in.lines) {
-            EscapeCopy(line, e, out);
-            produced += out.size();
-        }
+        produced += CopyPass(in, e, out);
         benchmark::DoNotOptimize(produced);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LineBytes(in)));
@@ -219,10 +228,7 @@ void AgainstCopy(benchmark::State& state, bool rtf, const char* counter, Pass pa
         const double t0 = ThreadSeconds();
         produced += pass();
         const double t1 = ThreadSeconds();
-        for (const auto line : in.lines) {
-            EscapeCopy(line, e, out);
-            produced += out.size();
-        }
+        produced += CopyPass(in, e, out);
         const double t2 = ThreadSeconds();
         highlight += t1 - t0;
         copy += t2 - t1;
