@@ -385,7 +385,7 @@ void BM_PascalLines(benchmark::State& state) {
     const Input& in = TheInput();
     const bool rtf = state.range(0) != 0;
     vornikel::OutputBuffer out;
-    vornikel::pascal::RunWriter writer(rtf, false, out);
+    vornikel::pascal::RunWriter writer(rtf ? vornikel::OutputFormat::kRtf : vornikel::OutputFormat::kHtml, false, out);
     std::size_t produced = 0;
     for (auto _ : state) {
         vornikel::pascal::PascalState scan = vornikel::pascal::StartState(vornikel::PascalDialect::kDelphi);

@@ -31,7 +31,7 @@ std::size_t PutUnicodeEscape(std::uint32_t unit, char* out) noexcept {
 }
 
 PaddedFragment Pad(std::string_view f) {
-    if (f.size() > kBoldPad) throw std::logic_error("markup fragment longer than its padding");
+    if (f.size() > kLongBoldPad) throw std::logic_error("markup fragment longer than its padding");
     PaddedFragment p;
     std::copy(f.begin(), f.end(), p.bytes.begin());
     p.size = f.size();
@@ -114,6 +114,12 @@ const Highlighters kHighlighters = {
     {avx2::HighlightText<kHtml>, avx2::HighlightText<kRtf>, avx2::HighlightText<kRtfUtf8>},
 #else
     {generic::HighlightText<kHtml>, generic::HighlightText<kRtf>, generic::HighlightText<kRtfUtf8>},
+#endif
+    generic::HighlightLines<kHtml, kLongBoldPad>,
+#if defined(__x86_64__) && defined(__GNUC__)
+    avx2::HighlightLines<kHtml, kLongBoldPad>,
+#else
+    generic::HighlightLines<kHtml, kLongBoldPad>,
 #endif
 };
 

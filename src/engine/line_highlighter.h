@@ -74,6 +74,9 @@ struct Highlighters {
     OneLineFunction wideLine[kModes];
     TextFunction baselineText[kModes];
     TextFunction wideText[kModes];
+    // HTML with markup longer than kBoldPad (inline styles), line by line.
+    LineFunction baselineLong;
+    LineFunction wideLong;
 };
 extern const Highlighters kHighlighters;
 
@@ -81,8 +84,10 @@ inline Mode ModeOf(OutputFormat format, bool utf8) noexcept {
     return format == OutputFormat::kHtml ? kHtml : utf8 ? kRtfUtf8 : kRtf;
 }
 
-// The highlighter for a format, for this processor's vectors.
-inline LineFunction PickHighlighter(OutputFormat format, bool utf8) noexcept {
+// The highlighter for a format, for this processor's vectors; `longMarkup`: for markup longer than
+// kBoldPad (DocumentMarkup::Long), which only HTML has.
+inline LineFunction PickHighlighter(OutputFormat format, bool utf8, bool longMarkup = false) noexcept {
+    if (longMarkup) return UseWideVectors() ? kHighlighters.wideLong : kHighlighters.baselineLong;
     return (UseWideVectors() ? kHighlighters.wide : kHighlighters.baseline)[ModeOf(format, utf8)];
 }
 // The same for stretches of whole lines.
@@ -105,18 +110,18 @@ inline constexpr std::size_t kBoldedMost = std::bit_ceil(kLongestReservedWord + 
 
 // The bold and comment markup of a document, padded for fixed-size copies: built once per document
 // from its look (markup.h), so that the loop copies the same fixed sizes for any font, size and style.
+// Documents with longer markup (inline styles) go through loops that copy kLongBoldPad.
 inline constexpr std::size_t kBoldPad = markup::kFragmentMost;
-static_assert(std::bit_ceil(std::max({markup::kRtfBoldOn.size(), markup::kRtfBoldOff.size(), markup::kRtfCommOn.size(),
-                                      markup::kHtmlCommOn.size()})) <= kBoldPad);
+inline constexpr std::size_t kLongBoldPad = markup::kLongFragmentMost;
 struct PaddedFragment {
-    std::array<char, kBoldPad> bytes{};
+    std::array<char, kLongBoldPad> bytes{};
     std::size_t size = 0;
     std::string_view View() const noexcept { return {bytes.data(), size}; }
 };
 struct LineMarkup {
     PaddedFragment boldOn, boldOff, commOn, commOff;
 };
-// Throws std::logic_error for a fragment longer than kBoldPad (DocumentMarkup never builds one).
+// Throws std::logic_error for a fragment longer than kLongBoldPad (DocumentMarkup never builds one).
 LineMarkup MakeLineMarkup(const markup::Fragments& f);
 
 // A document's line end as the highlighter takes it (`lineEnd` above): the format's own, then CR LF,
@@ -134,14 +139,19 @@ PaddedLineEnd MakeLineEnd(const markup::Fragments& f);
 // markup adds at most a third per byte. Then the fixed-size copies' overrun past the last byte written
 // (a 64-byte window copy, a word moved between the padded bold markup) and a character that reaches
 // past the window (two \u escapes) stay below kOverrun.
+// All of it for markup padded to `pad` bytes.
 inline constexpr std::size_t kUnicodeEscapeMost = std::string_view("\\u-32768?").size();
-inline constexpr std::size_t kMostPerByte =
-    std::max({kBoldPad + std::string_view("\\{").size(), kUnicodeEscapeMost, kBoldPad + OutputBuffer::kShort});
+template <std::size_t pad>
+inline constexpr std::size_t kMostPerByte = std::max({pad + std::string_view("\\{").size(), kUnicodeEscapeMost,
+                                                      pad + OutputBuffer::kShort});
 inline constexpr std::size_t kShortestBolded = kShortestReservedWord + 1;
-inline constexpr std::size_t kBoldPerByte = (2 * kBoldPad + kShortestBolded - 1) / kShortestBolded;
-inline constexpr std::size_t kOverrun = 256;
-static_assert(64 + kBoldedMost + 2 * kBoldPad + 2 * kUnicodeEscapeMost <= kOverrun);
-inline constexpr std::size_t kWindowRoom = kWindowBytes * (kMostPerByte + kBoldPerByte) + kOverrun;
+template <std::size_t pad>
+inline constexpr std::size_t kBoldPerByte = (2 * pad + kShortestBolded - 1) / kShortestBolded;
+template <std::size_t pad>
+inline constexpr std::size_t kOverrun = std::bit_ceil(64 + kBoldedMost + 2 * pad + 2 * kUnicodeEscapeMost);
+static_assert(kOverrun<kBoldPad> == 256);
+template <std::size_t pad = kBoldPad>
+inline constexpr std::size_t kWindowRoom = kWindowBytes*(kMostPerByte<pad> + kBoldPerByte<pad>)+kOverrun<pad>;
 
 // Writes the character that starts at s[i] (from 0x80 up) as RTF Unicode escapes, moves i to its last
 // byte, returns the bytes written (at most 18). A byte that starts no valid sequence is kept as the code

@@ -34,15 +34,16 @@ inline void StoreFlags(LexFlags& flags, std::uint32_t inString, std::uint32_t in
 // Fixed-size copies, and no branch on a lookup's answer: whether a word is reserved follows no pattern
 // a branch predictor could learn. For the words that are written before they are looked up: one that
 // began in an earlier window, and one before a comment's opening.
+template <std::size_t kPad>
 [[gnu::always_inline]] inline char* MarkBold(char* p, std::size_t len, std::size_t hit, const char* on,
                                              std::size_t onSize, const char* off, std::size_t offSize) noexcept {
     const std::size_t all = 0 - hit;  // every bit, or none
     char* const word = p - (len & all);
     char saved[kBoldedMost];
     std::memcpy(saved, word, kBoldedMost);
-    std::memcpy(word, on, kBoldPad);
+    std::memcpy(word, on, kPad);
     std::memcpy(word + (onSize & all), saved, kBoldedMost);
-    std::memcpy(word + ((onSize + len) & all), off, kBoldPad);
+    std::memcpy(word + ((onSize + len) & all), off, kPad);
     return word + ((onSize + len + offSize) & all);
 }
 
@@ -88,7 +89,7 @@ struct LoadedWindow {
 // looked up first and only the reserved ones are written: writing each word as it was looked up, its
 // stores going beyond the end when it was not reserved, made ParseString 1 to 7% slower and the batches
 // 3 to 8%.
-template <bool kText>
+template <bool kText, std::size_t kPad>
 [[gnu::always_inline]] inline char* MarkReservedWords(char* p, const char* window, std::size_t len,
                                                       std::uint64_t nonLetter, std::uint64_t trim, std::uint64_t ends,
                                                       const ReservedWordIndex::KeyProbe& probe, const char* on,
@@ -110,11 +111,11 @@ template <bool kText>
         closes &= closes - 1;
         Copy64(p, window + copied);
         p += first - copied;
-        std::memcpy(p, on, kBoldPad);
+        std::memcpy(p, on, kPad);
         p += onSize;
         std::memcpy(p, window + first, kBoldedMost);
         p += through - first;
-        std::memcpy(p, off, kBoldPad);
+        std::memcpy(p, off, kPad);
         p += offSize;
         copied = through;
     }
@@ -125,11 +126,11 @@ template <bool kText>
 // may end it early; the lines' ends are found in the windows' classes along with the other bytes, so that
 // a window holds as many lines as fit in it. Returns the bytes of the stretch taken, which is all of it
 // unless a byte 26 ends it: then up to that byte. Without `kText` every line is taken, and 0 returned.
-template <Mode mode, bool kText = false>
+template <Mode mode, bool kText = false, std::size_t kPad = kBoldPad>
 std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count, OutputBuffer& text,
                                const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup,
                                const char* lineEnd, std::size_t lineEndSize, const LoadedWindow* loaded) {
-    // The document's markup, padded: every copy of it is of the fixed size kBoldPad, whatever the look.
+    // The document's markup, padded: every copy of it is of the fixed size kPad, whatever the look.
     // Its sizes and addresses in locals, which the char stores below cannot alias.
     const char* const boldOnBytes = markup.boldOn.bytes.data();
     const char* const boldOffBytes = markup.boldOff.bytes.data();
@@ -160,7 +161,7 @@ std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count,
         p += v.size();
     };
     const auto putPadded = [&](const char* bytes, std::size_t size) {
-        std::memcpy(p, bytes, kBoldPad);
+        std::memcpy(p, bytes, kPad);
         p += size;
     };
 
@@ -176,7 +177,7 @@ std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count,
     Flag plainState = 1;  // no flag set: words may be reserved (set at each line's start)
 
     const auto makeBold = [&](std::size_t len, std::size_t hit) {
-        p = MarkBold(p, len, hit, boldOnBytes, boldOnSize, boldOffBytes, boldOffSize);
+        p = MarkBold<kPad>(p, len, hit, boldOnBytes, boldOnSize, boldOffBytes, boldOffSize);
     };
 
     std::size_t taken = 0;
@@ -199,10 +200,10 @@ std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count,
         std::size_t i = 0;  // where the window starts in the line
         // Room for the line's own bytes at once: a long line then takes one allocation of its size rather
         // than a series of doublings, whose freed blocks the allocator would keep.
-        makeRoom(n + kWindowRoom);
+        makeRoom(n + kWindowRoom<kPad>);
         while (i < n) {
             // Room for all that the window writes, made once: nothing in it needs to ask again.
-            makeRoom(kWindowRoom);
+            makeRoom(kWindowRoom<kPad>);
             // kWindowBytes at most, so that the bit after the window is free: it marks the window's end
             // among the other bytes, and the line's end among the word ends.
             const std::size_t len = std::min(n - i, kWindowBytes);
@@ -258,8 +259,8 @@ std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count,
                         copied += (through - copied) & (0 - hit);
                         makeBold(i + through - carry, hit);
                     }
-                    p = MarkReservedWords<kText>(p, window, len, nonLetter, m.trim, ends, probe, boldOnBytes,
-                                                 boldOnSize, boldOffBytes, boldOffSize, copied);
+                    p = MarkReservedWords<kText, kPad>(p, window, len, nonLetter, m.trim, ends, probe, boldOnBytes,
+                                                       boldOnSize, boldOffBytes, boldOffSize, copied);
                 }
                 Copy64(p, window + copied);
                 p += stop - copied;
@@ -356,7 +357,7 @@ std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count,
         } else {
             if (inLineComment) {
                 inLineComment = 0;
-                makeRoom(kBoldPad);
+                makeRoom(kPad);
                 putPadded(commOffBytes, commOffSize);
             }
             if (lineEnd != nullptr) {  // a document's line: its line end, one fixed-size copy
@@ -371,11 +372,11 @@ std::size_t HighlightLinesFrom(const std::string_view* lines, std::size_t count,
     return taken;
 }
 
-template <Mode mode>
+template <Mode mode, std::size_t kPad = kBoldPad>
 void HighlightLines(const std::string_view* lines, std::size_t count, OutputBuffer& text,
                     const ReservedWordIndex& index, LexFlags& flags, const LineMarkup& markup, const char* lineEnd,
                     std::size_t lineEndSize) {
-    HighlightLinesFrom<mode>(lines, count, text, index, flags, markup, lineEnd, lineEndSize, nullptr);
+    HighlightLinesFrom<mode, false, kPad>(lines, count, text, index, flags, markup, lineEnd, lineEndSize, nullptr);
 }
 
 template <Mode mode>
@@ -406,7 +407,7 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         return;
     }
     const std::size_t used = text.size();
-    char* p = text.Grow(used, n + kWindowRoom) + used;
+    char* p = text.Grow(used, n + kWindowRoom<>) + used;
     // Block comments carry over the line; strings and line comments end with it.
     const std::uint32_t inBraceComment = flags.inBraceComment;
     const std::uint32_t inStarComment = flags.inStarComment;
@@ -416,8 +417,9 @@ void HighlightLine(std::string_view s, OutputBuffer& text, const ReservedWordInd
         // Words of letters that end in a trimmed delimiter or at the line's end.
         std::uint64_t ends = (m.trim | std::uint64_t{1} << n) & (m.letter << 1);
         std::size_t copied = 0;
-        p = MarkReservedWords<false>(p, window, n, nonLetter, m.trim, ends, probe, markup.boldOn.bytes.data(),
-                                     markup.boldOn.size, markup.boldOff.bytes.data(), markup.boldOff.size, copied);
+        p = MarkReservedWords<false, kBoldPad>(p, window, n, nonLetter, m.trim, ends, probe, markup.boldOn.bytes.data(),
+                                               markup.boldOn.size, markup.boldOff.bytes.data(), markup.boldOff.size,
+                                               copied);
         Copy64(p, window + copied);
         p += n - copied;
     } else {  // inside a comment that the line does not close

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "kinds.h"
 #include "style.h"
 
 namespace vornikel {
@@ -16,19 +17,7 @@ bool IsThemeFile(const std::string& style) noexcept {
     return style.find('/') != std::string::npos || style.ends_with(".theme");
 }
 
-const char* ThemeStyleName(LookKind kind) noexcept {
-    switch (kind) {
-        case LookKind::kPlain: return "Normal";
-        case LookKind::kReserved: return "Keyword";
-        case LookKind::kComment: return "Comment";
-        case LookKind::kDirective: return "Preprocessor";
-        case LookKind::kString: return "String";
-        case LookKind::kNumber: return "DecVal";
-        case LookKind::kAsm: return "Others";
-        case LookKind::kLineNumber: return "LineNumbers";
-    }
-    return "";
-}
+const char* ThemeStyleName(LookKind kind) noexcept { return kinds::Of(kind).themeStyle.data(); }
 
 std::vector<GivenWay> CheckLook(const Look& look) {
     if (!look::IsSafeFontName(look.font)) throw LookError(LookError::Kind::kBadFont, look.font);
@@ -160,8 +149,10 @@ std::string ReadTheme(const std::string& path) {
     return text;
 }
 
-Style FromTheme(const std::string& path) {
-    const nlohmann::json theme = nlohmann::json::parse(ReadTheme(path), nullptr, false);
+}  // namespace
+
+Style FromThemeText(std::string_view text, const std::string& path) {
+    const nlohmann::json theme = nlohmann::json::parse(text, nullptr, false);
     if (!theme.is_object()) throw LookError(LookError::Kind::kNotATheme, path);
     const auto styles = theme.find("text-styles");
     if (styles == theme.end() || !styles->is_object()) throw LookError(LookError::Kind::kNotATheme, path);
@@ -185,6 +176,8 @@ Style FromTheme(const std::string& path) {
     return s;
 }
 
+namespace {
+
 // sRGB's relative luminance.
 double Luminance(std::uint32_t rgb) noexcept {
     const auto channel = [](std::uint32_t v) {
@@ -202,10 +195,13 @@ const Style& Classic() {
 }
 
 Style Resolve(const std::string& style) {
-    if (IsThemeFile(style)) return FromTheme(style);
-    if (style == "klassiek") return Classic();
-    if (style == "zwartwit") return MakeBlackAndWhite();
-    if (style == "donker") return MakeDark();
+    if (IsThemeFile(style)) return FromThemeText(ReadTheme(style), style);
+    // In the order of kBuiltInStyles, which names them.
+    static constexpr Style (*kMakers[])() = {MakeClassic, MakeBlackAndWhite, MakeDark};
+    static_assert(std::size(kMakers) == std::size(kBuiltInStyles));
+    for (std::size_t k = 0; k < std::size(kBuiltInStyles); ++k) {
+        if (style == kBuiltInStyles[k]) return k == 0 ? Classic() : kMakers[k]();
+    }
     throw LookError(LookError::Kind::kUnknownStyle, style);
 }
 

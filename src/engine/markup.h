@@ -1,20 +1,20 @@
-// The two document formats: the seven markup fragments of each, as constants.
+// The markup of a document: its frame (start and end), the markup around each kind of text, its line
+// end and its line numbers', built once per document by the writer of its format (markup_rtf.cpp,
+// markup_html.cpp) from its options and look. The highlighter (line_highlighter.h) and the Pascal run
+// writer (run_writer.h) copy the pieces around the runs, padded, with fixed-size copies; the document
+// writer (parser_engine.cpp) writes the frame, the line ends and the numbers (NumberPrefix).
 //
-// The highlighter asks for the bold and comment fragments, the document writer for the start, line end
-// and end. Nothing is ever formatted into a fragment; the variants are the HTML start of a UTF-8
-// source, which declares that character set instead of ISO-8859-1, and the start of a document with line
-// numbers, which adds their colour (grey) to the RTF colour table and their style to the HTML one.
-// For web pages and mail, DocumentMarkup makes an HTML fragment (the <pre> block alone) and inline
-// styles out of the class-based document, so that they never tell a look differently from it.
+// The classic documents (the default look) come from the same writers in the classic style: nothing is
+// ever formatted into them, and ForDocument keeps them, built once, for every format and choice.
 #pragma once
 
 #include <array>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document_options.h"
+#include "kinds.h"
 
 namespace vornikel::look {
 struct Style;
@@ -35,13 +35,16 @@ struct Fragments {
     std::string_view numberOff;
 };
 
-// Fragments for a document; a UTF-8 source only changes the HTML document start, line numbers the start
-// and the number fragments.
-const Fragments& ForDocument(const DocumentOptions& options, bool utf8 = false) noexcept;
+// The classic document's markup for the format, line numbers and highlighting of `options` (its look,
+// fragment and inline styles are not read); a UTF-8 source only changes the HTML document start.
+const Fragments& ForDocument(const DocumentOptions& options, bool utf8 = false);
 
-// Every fragment the fast loops copy fits in this many bytes, so that they can copy it padded with one
-// fixed-size copy (DocumentMarkup checks it where it builds them).
+// The markup the fast loops copy with one fixed-size copy: every piece of the classes' markup and of
+// RTF fits in kFragmentMost bytes. Inline styles (HTML's inlineCss) are longer: their documents are
+// written by loops that copy kLongFragmentMost (DocumentMarkup::Long). DocumentMarkup checks both bounds
+// where it builds the pieces.
 inline constexpr std::size_t kFragmentMost = 32;
+inline constexpr std::size_t kLongFragmentMost = 128;
 
 // Before each line of a numbered document: its number, right-aligned in `width` digits, and a space, in
 // the number's markup. An open comment is closed before it and opened again after it, so the number
@@ -88,84 +91,59 @@ private:
     std::size_t plainSize_ = 0;  // from number on through number off
 };
 
-// The markup around a run of each kind the Pascal reading yields, in the order of its RunKind: plain,
-// reserved, directive word, comment, compiler directive, string, number, asm body.
+// The markup around a run of each kind the Pascal reading yields, in the order of its RunKind.
 struct RunMarkup {
     std::string_view on, off;
 };
-inline constexpr std::size_t kRunMarkups = 8;
+inline constexpr std::size_t kRunMarkups = pascal::kRunKinds;
 using RunMarkupTable = std::array<RunMarkup, kRunMarkups>;
 
-// The markup of one document, built once per document: the classic constants for the default look,
-// else made from the look's style (resolved from its name or theme file by the caller, so that a theme
-// file is read once per engine, not per document). In RTF the style is taken as it reads on white.
+// The markup of one document, built once per document: the classic style for the default look, else the
+// look's style (resolved from its name or theme file by the caller, so that a theme file is read once per
+// engine, not per document). In RTF the style is taken as it reads on white.
 class DocumentMarkup {
 public:
-    // `style` is the resolved style of options.look; it is not read for the default look.
+    // `style` is the resolved style of options.look; it is not read for the default look. Throws
+    // LookError for a font or size that CheckLook refuses.
     DocumentMarkup(const DocumentOptions& options, bool utf8, const look::Style& style);
     DocumentMarkup(const DocumentMarkup&) = delete;
     DocumentMarkup& operator=(const DocumentMarkup&) = delete;
 
-    // The document's own markup: its start and end, and what the engine's one-at-a-time operations
-    // (BoldOn, CommOn, ...) hand out.
+    // The document's start and end, line end and the markup of the highlighter's kinds.
     const Fragments& fragments() const noexcept { return fragments_; }
     const RunMarkupTable& runs() const noexcept { return runs_; }
-
-    // What the fast loops write lines in. The same as above but with inline styles (HTML's inlineCss),
-    // which are longer than the loops' padded copies: there the loops write the class markup, and
-    // InlineStyles turns each line's into the inline markup afterwards. Source text never holds a '<'
-    // of its own in HTML (it is escaped), so every tag in a line is markup.
-    const Fragments& lineFragments() const noexcept { return lineFragments_; }
-    const RunMarkupTable& lineRuns() const noexcept { return lineRuns_; }
-    bool Inlined() const noexcept { return !inlineTags_.empty(); }
-    // Appends `lines` to `out` with each class tag replaced by its inline form.
-    void InlineStyles(std::string_view lines, std::string& out) const;
-
-    // HTML: the rules of the document's style block (what --css prints); empty for RTF.
+    // Whether a piece is longer than kFragmentMost (inline styles).
+    bool Long() const noexcept { return long_; }
+    // HTML: the rules of the document's style block (what --css prints), also where the document carries
+    // them inline instead; empty for RTF.
     std::string_view styleRules() const noexcept { return styleRules_; }
 
-private:
-    std::string_view Keep(std::string s);
-    void Build(const DocumentOptions& options, bool utf8, const look::Style& style);
-    // The frame and tags of a fragment or of inline styles, made from the class-based document.
-    void ForWebPages(const DocumentOptions& options);
-
-    Fragments fragments_;
-    RunMarkupTable runs_;
-    Fragments lineFragments_;
-    RunMarkupTable lineRuns_;
-    std::string_view styleRules_;
-    // A class tag's name and the inline tag that replaces it.
-    struct InlineTag {
-        std::string_view name, tag;
+    // What a format's writer fills in; its strings are kept here, where a deque never moves them.
+    struct Parts {
+        Fragments& fragments;
+        RunMarkupTable& runs;
+        std::string_view& styleRules;
+        std::deque<std::string>& kept;
+        std::string_view Keep(std::string s) { return kept.emplace_back(std::move(s)); }
     };
-    std::vector<InlineTag> inlineTags_;
-    std::deque<std::string> kept_;  // the built fragments' bytes; a deque never moves them
+
+private:
+    Fragments fragments_{};
+    RunMarkupTable runs_{};
+    std::string_view styleRules_;
+    bool long_ = false;
+    std::deque<std::string> kept_;
 };
 
-// The fragments written within and after lines, here as well so that the highlighter and the document
-// writer know their sizes when they are compiled.
-inline constexpr std::string_view kRtfPlain = "\\plain\\f0\\fs18\\cf0 ";
-inline constexpr std::string_view kRtfBoldOn = "\\plain\\f0\\fs18\\cf0\\b ";
-inline constexpr std::string_view kRtfBoldOff = kRtfPlain;
-inline constexpr std::string_view kRtfCommOn = "\\plain\\f0\\fs18\\cf1\\i ";
-inline constexpr std::string_view kRtfCommOff = kRtfPlain;
-inline constexpr std::string_view kHtmlBoldOn = "<b>";
-inline constexpr std::string_view kHtmlBoldOff = "</b>";
-inline constexpr std::string_view kHtmlCommOn = "<span class=\"comment\">";
-inline constexpr std::string_view kHtmlCommOff = "</span>";
+// The writers of each format (markup_rtf.cpp, markup_html.cpp). `classic`: the classic documents, in
+// their own spelling (the style is then the classic one).
+void WriteRtfMarkup(DocumentMarkup::Parts& parts, const DocumentOptions& options, const look::Style& style,
+                    bool classic);
+void WriteHtmlMarkup(DocumentMarkup::Parts& parts, const DocumentOptions& options, bool utf8, const look::Style& style,
+                     bool classic);
+
+// The line ends of the formats, which the highlighter's fixed-size copy must hold.
 inline constexpr std::string_view kRtfNewLine = " \\par";
 inline constexpr std::string_view kHtmlNewLine = "";
-
-// The Pascal mode's further kinds: RTF colours 3 to 6 of its colour table, HTML classes of its style block.
-inline constexpr std::string_view kRtfDirectiveOn = "\\plain\\f0\\fs18\\cf3 ";
-inline constexpr std::string_view kRtfStringOn = "\\plain\\f0\\fs18\\cf4 ";
-inline constexpr std::string_view kRtfNumberLiteralOn = "\\plain\\f0\\fs18\\cf5 ";
-inline constexpr std::string_view kRtfAsmOn = "\\plain\\f0\\fs18\\cf6 ";
-inline constexpr std::string_view kHtmlDirectiveOn = "<span class=\"directive\">";
-inline constexpr std::string_view kHtmlStringOn = "<span class=\"string\">";
-inline constexpr std::string_view kHtmlNumberLiteralOn = "<span class=\"number\">";
-inline constexpr std::string_view kHtmlAsmOn = "<span class=\"asm\">";
-inline constexpr std::string_view kHtmlSpanOff = "</span>";
 
 }  // namespace vornikel::markup

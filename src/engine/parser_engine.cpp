@@ -35,8 +35,8 @@ struct TParserEngine::Internals {
             : options(o),
               utf8(u),
               markup(o, u, style),
-              line(detail::MakeLineMarkup(markup.lineFragments())),
-              runs(pascal::PadStyles(markup.lineRuns())) {}
+              line(detail::MakeLineMarkup(markup.fragments())),
+              runs(pascal::PadStyles(markup.runs())) {}
     };
     std::optional<Look> styleLook;
     look::Style style;
@@ -158,13 +158,13 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
         out.clear();
         return;
     }
-    detail::PickLineHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
-    SetFlags(*this, flags);
-    if (built->markup.Inlined()) [[unlikely]] {
-        out.clear();
-        built->markup.InlineStyles(line.View(), out);
-        return;
+    if (built->markup.Long()) [[unlikely]] {
+        detail::PickHighlighter(format, Utf8Source, true)(&s, 1, line, internals_->index, flags, built->line, nullptr,
+                                                          0);
+    } else {
+        detail::PickLineHighlighter(format, Utf8Source)(s, line, internals_->index, flags, built->line);
     }
+    SetFlags(*this, flags);
     out.assign(line.data(), line.size());
 }
 
@@ -215,24 +215,15 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
     ResetState();
     const Internals::Built& built = internals_->MarkupFor(options, Utf8Source);
     const markup::Fragments& f = built.markup.fragments();
-    const markup::Fragments& lineMarkup = built.markup.lineFragments();
+    const bool longMarkup = built.markup.Long();
     OutputBuffer& buf = sink.Buffer();
-    // With inline styles a line is written in the class markup, then given the inline tags.
-    const markup::DocumentMarkup* const inlined = built.markup.Inlined() ? &built.markup : nullptr;
-    std::string inlinedLine;
-    const auto inlineFrom = [&](std::size_t from) {
-        inlinedLine.clear();
-        inlined->InlineStyles(buf.View().substr(from), inlinedLine);
-        buf.SetSize(from);
-        buf.Append(inlinedLine);
-    };
     buf.Append(f.textStart);
     if (options.format == OutputFormat::kRtf) buf.Append(' ');
     // The line end after each line, padded for a fixed-size copy.
     const detail::PaddedLineEnd padded = detail::MakeLineEnd(f);
     const auto& lineEnd = padded.bytes;
     const std::size_t lineEndSize = padded.size;
-    markup::NumberPrefix numbers(lineMarkup, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
+    markup::NumberPrefix numbers(f, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
     // The source's lines, taken from the reader in batches (SourceReader::NextLines): one call gives many,
     // each line's end found without waiting for the last one's.
     std::array<std::string_view, kLineBatch> lines;
@@ -249,20 +240,16 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         }
     };
     // Every line by itself: its number when asked (`inComment()`: a comment is open before it), what
-    // `put` writes of it, its line end, and the inline styles when asked.
+    // `put` writes of it and its line end.
     const auto eachLine = [&](auto put, auto inComment) {
         while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
             if (reader.Utf8() != Utf8Source) [[unlikely]] {
                 decided();
             }
             for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t lineFrom = buf.size();
                 if (options.lineNumbers) buf.Append(numbers.Next(inComment()));
                 put(lines[k]);
                 buf.AppendShort(lineEnd.data(), lineEndSize);
-                if (inlined != nullptr) [[unlikely]] {
-                    inlineFrom(lineFrom);
-                }
                 sink.Flushed();
             }
         }
@@ -271,17 +258,17 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         // As Free Pascal reads the source: the scanner's runs through the format's writer. Each line's
         // markup is complete, so nothing is left open between lines or at the end.
         pascal::PascalState state = pascal::StartState(options.dialect);
-        pascal::RunWriter writer(options.format == OutputFormat::kRtf, Utf8Source, buf, built.runs);
+        pascal::RunWriter writer(options.format, Utf8Source, buf, built.runs);
         eachLine([&](std::string_view line) { pascal::ScanLine(line, state, writer); }, [] { return false; });
         buf.Append(f.textStop);
         buf.Append("\r\n");
         sink.Flushed();
         return;
     }
-    detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source);
+    detail::LineFunction highlight = detail::PickHighlighter(options.format, Utf8Source, longMarkup);
     const ReservedWordIndex& index = internals_->index;
     detail::LexFlags flags;  // all clear
-    if (!options.lineNumbers && inlined == nullptr) {
+    if (!options.lineNumbers && !longMarkup) {
         // The common case: nothing between the lines but their ends. The lines that lie whole in the read
         // buffer go to the highlighter as they stand, which finds their ends itself; the rest (a line
         // across two reads, one longer than a stretch) in batches of lines.

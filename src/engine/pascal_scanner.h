@@ -15,24 +15,14 @@
 #include <string_view>
 
 #include "document_options.h"
+#include "kinds.h"
 #include "pascal_words.h"
 
 namespace vornikel {
 
 namespace pascal {
 
-enum class RunKind : std::uint8_t {
-    kPlain,          // identifiers, operators, white space
-    kReserved,       // a word the mode reserves
-    kDirectiveWord,  // a word that acts as a directive where it stands: `overload`, `read` in a property
-    kComment,
-    kDirective,  // a compiler directive: {$...} or (*$...*)
-    kString,
-    kNumber,
-    kAsm,  // the body of an asm block
-};
-inline constexpr std::size_t kRunKinds = 8;
-
+// RunKind: kinds.h
 struct Run {
     RunKind kind;
     std::string_view text;

@@ -40,19 +40,22 @@ constexpr std::array<bool, 256> kEscaped = [] {
 
 static_assert(kChunk > 0);
 
-constexpr PaddedStyles Padded(const markup::RunMarkupTable& t) {
+PaddedStyles Padded(const markup::RunMarkupTable& t) {
     PaddedStyles padded{};
     for (std::size_t k = 0; k < kRunKinds; ++k) {
-        if (t[k].on.size() > kPad || t[k].off.size() > kPad) throw std::logic_error("markup longer than its padding");
-        std::copy(t[k].on.begin(), t[k].on.end(), padded[k].on.begin());
-        std::copy(t[k].off.begin(), t[k].off.end(), padded[k].off.begin());
-        padded[k].onLen = static_cast<std::uint8_t>(t[k].on.size());
-        padded[k].offLen = static_cast<std::uint8_t>(t[k].off.size());
+        for (const std::string_view piece : {t[k].on, t[k].off}) {
+            if (piece.size() > markup::kLongFragmentMost) throw std::logic_error("markup longer than its padding");
+            padded.longMarkup = padded.longMarkup || piece.size() > markup::kFragmentMost;
+        }
+        std::copy(t[k].on.begin(), t[k].on.end(), padded.kinds[k].on.begin());
+        std::copy(t[k].off.begin(), t[k].off.end(), padded.kinds[k].off.begin());
+        padded.kinds[k].onLen = static_cast<std::uint8_t>(t[k].on.size());
+        padded.kinds[k].offLen = static_cast<std::uint8_t>(t[k].off.size());
     }
     return padded;
 }
 
-template <Mode mode>
+template <Mode mode, std::size_t kPad>
 void WriteRuns(std::span<const Run> runs, OutputBuffer& out, const PaddedStyles& styles) {
     char* base = out.data();
     char* p = base + out.size();
@@ -70,7 +73,7 @@ void WriteRuns(std::span<const Run> runs, OutputBuffer& out, const PaddedStyles&
     constexpr std::size_t kSlack = 2 * detail::kUnicodeEscapeMost + 2 * kPad;
     for (const Run& r : runs) {
         const std::string_view s = r.text;
-        const PaddedStyle& style = styles[static_cast<std::size_t>(r.kind)];
+        const PaddedStyle& style = styles[r.kind];
         if (s.size() < 32) {
             // Short runs (words, operators, the space between them) byte by byte.
             makeRoom(s.size() * kEscapedMost<mode> + kSlack);
@@ -129,19 +132,20 @@ void WriteRuns(std::span<const Run> runs, OutputBuffer& out, const PaddedStyles&
 
 PaddedStyles PadStyles(const markup::RunMarkupTable& table) { return Padded(table); }
 
-RunWriter::RunWriter(bool rtf, bool utf8, OutputBuffer& out, const PaddedStyles& styles) noexcept
-    : write_(!rtf   ? WriteRuns<detail::kHtml>
-             : utf8 ? WriteRuns<detail::kRtfUtf8>
-                    : WriteRuns<detail::kRtf>),
+RunWriter::RunWriter(OutputFormat format, bool utf8, OutputBuffer& out, const PaddedStyles& styles) noexcept
+    : write_(format == OutputFormat::kHtml ? (styles.longMarkup ? WriteRuns<detail::kHtml, markup::kLongFragmentMost>
+                                                                : WriteRuns<detail::kHtml, markup::kFragmentMost>)
+             : utf8                        ? WriteRuns<detail::kRtfUtf8, markup::kFragmentMost>
+                                           : WriteRuns<detail::kRtf, markup::kFragmentMost>),
       out_(out),
       styles_(styles) {}
 
-RunWriter::RunWriter(bool rtf, bool utf8, OutputBuffer& out) noexcept
-    : RunWriter(rtf, utf8, out, [rtf]() -> const PaddedStyles& {
+RunWriter::RunWriter(OutputFormat format, bool utf8, OutputBuffer& out) noexcept
+    : RunWriter(format, utf8, out, [format]() -> const PaddedStyles& {
           static const PaddedStyles html = Padded(markup::DocumentMarkup({}, false, {}).runs());
-          static const PaddedStyles rtfStyles =
+          static const PaddedStyles rtf =
               Padded(markup::DocumentMarkup({.format = OutputFormat::kRtf}, false, {}).runs());
-          return rtf ? rtfStyles : html;
+          return format == OutputFormat::kRtf ? rtf : html;
       }()) {}
 
 void RunWriter::Write(std::span<const Run> runs) { write_(runs, out_, styles_); }

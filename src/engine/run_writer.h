@@ -17,24 +17,28 @@
 namespace vornikel::pascal {
 
 // The style table padded for fixed-size copies: a call to memcpy per piece of markup cost more than the
-// short runs it surrounds. Built once per document from its markup (markup::DocumentMarkup).
-inline constexpr std::size_t kPad = markup::kFragmentMost;
+// short runs it surrounds. Built once per document from its markup (markup::DocumentMarkup); `longMarkup`
+// where a piece is longer than markup::kFragmentMost (inline styles), whose copies are of
+// markup::kLongFragmentMost.
 struct PaddedStyle {
-    std::array<char, kPad> on{}, off{};
+    std::array<char, markup::kLongFragmentMost> on{}, off{};
     std::uint8_t onLen = 0, offLen = 0;
 };
-using PaddedStyles = std::array<PaddedStyle, kRunKinds>;
-static_assert(markup::kRunMarkups == kRunKinds);
-// Throws std::logic_error for markup longer than kPad (DocumentMarkup never builds any).
+struct PaddedStyles {
+    std::array<PaddedStyle, kRunKinds> kinds{};
+    bool longMarkup = false;
+    const PaddedStyle& operator[](RunKind k) const noexcept { return kinds[static_cast<std::size_t>(k)]; }
+};
+// Throws std::logic_error for markup longer than markup::kLongFragmentMost (DocumentMarkup never builds any).
 PaddedStyles PadStyles(const markup::RunMarkupTable& table);
 
 class RunWriter final : public RunSink {
 public:
     // Writes into `out` in `styles`, which must outlive the writer; `utf8` is the source's encoding (RTF
     // writes its characters as Unicode escapes).
-    RunWriter(bool rtf, bool utf8, OutputBuffer& out, const PaddedStyles& styles) noexcept;
+    RunWriter(OutputFormat format, bool utf8, OutputBuffer& out, const PaddedStyles& styles) noexcept;
     // In the classic look.
-    RunWriter(bool rtf, bool utf8, OutputBuffer& out) noexcept;
+    RunWriter(OutputFormat format, bool utf8, OutputBuffer& out) noexcept;
     void Write(std::span<const Run> runs) override;
 
 private:

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "kinds.h"
 #include "look.h"
 
 namespace vornikel::look {
 
-inline constexpr std::size_t kKinds = static_cast<std::size_t>(LookKind::kLineNumber) + 1;
+inline constexpr std::size_t kKinds = kinds::kCount;
 
 struct KindLook {
     std::optional<std::uint32_t> colour;      // 0xRRGGBB; none: the plain text's
@@ -34,6 +36,10 @@ const Style& Classic();
 
 // The style a look names; throws LookError for an unknown name or a file that is no readable theme.
 Style Resolve(const std::string& style);
+
+// The style a theme file's text gives (`path` names it in errors); throws LookError where the text is no
+// colour theme. Every colour in it is six hex digits, or none.
+Style FromThemeText(std::string_view text, const std::string& path);
 
 // Contrast of a colour against white, 1 to 21.
 double ContrastOnWhite(std::uint32_t rgb) noexcept;

@@ -111,11 +111,12 @@ TEST(Look, ThemeColoursOtherThanHexAreIgnored) {
                                         R"({"Normal": {"text-color": "#123456"},
             "Keyword": {"text-color": "red;}</style><script>"},
             "Comment": {"text-color": "#12345"}, "Preprocessor": {"text-color": "#zzzzzz"},
-            "String": {"text-color": 255}, "DecVal": {"text-color": "#AbCdEf", "bold": "yes"}})",
+            "String": {"text-color": 255}, "DecVal": {"text-color": "#AbCdEf", "bold": "yes"},
+            "Others": {"text-color": "#1f00zz"}})",
                                         "{\"BackgroundColor\": \"url(x)\"}");
     const std::string html = ConvertedText(kSource, WithLook(false, {.style = theme}, true));
     const std::string style = html.substr(0, html.find("</style>"));
-    for (const char* gone : {"red", "script", "#12345;", "zzz", "url", "255"}) {
+    for (const char* gone : {"red", "script", "#12345;", "zzz", "url", "255", "#1f00", "span.asm"}) {
         EXPECT_EQ(style.find(gone), std::string::npos) << gone;
     }
     EXPECT_NE(style.find("span.number{\r\n  color: #abcdef;\r\n}"), std::string::npos) << style;
@@ -123,6 +124,33 @@ TEST(Look, ThemeColoursOtherThanHexAreIgnored) {
     EXPECT_NE(style.find("body{\r\n  color: #123456;\r\n}"), std::string::npos) << style;
     EXPECT_EQ(style.find("span.comment"), std::string::npos) << style;
     EXPECT_EQ(style.find("background"), std::string::npos);
+}
+
+// The page's colour is the editor's background, else the Normal text's; the code block keeps the Normal
+// text's own background, in the style block and inline alike, where the two differ.
+TEST(Look, ThemeBackgroundsGoToThePageAndTheBlock) {
+    test::TempDir dir;
+    const std::string normal = R"({"Normal": {"text-color": "#101010", "background-color": "#aa0000"}})";
+    const std::string onlyNormal = ThemeFile(dir, normal);
+    DocumentOptions o = WithLook(false, {.style = onlyNormal});
+    std::string html = ConvertedText(kSource, o);
+    EXPECT_NE(html.find("body{\r\n  background-color: #aa0000;\r\n  color: #101010;\r\n}"), std::string::npos) << html;
+    o.inlineCss = true;
+    html = ConvertedText(kSource, o);
+    EXPECT_NE(html.find("<BODY style=\"background-color: #aa0000; color: #101010\">"), std::string::npos) << html;
+
+    test::TempDir other;
+    const std::string both = ThemeFile(other, normal, R"({"BackgroundColor": "#00bb00"})");
+    o = WithLook(false, {.style = both});
+    html = ConvertedText(kSource, o);
+    EXPECT_NE(html.find("body{\r\n  background-color: #00bb00;"), std::string::npos) << html;
+    EXPECT_NE(html.find("white-space: pre;\r\n  background-color: #aa0000;\r\n}"), std::string::npos) << html;
+    o.inlineCss = o.fragment = true;
+    html = ConvertedText(kSource, o);
+    const std::string pre = html.substr(0, html.find('>'));
+    EXPECT_NE(pre.find("background-color: #aa0000"), std::string::npos) << pre;
+    EXPECT_EQ(pre.find("#00bb00"), std::string::npos) << pre;
+    EXPECT_NE(pre.find("color: #101010"), std::string::npos) << pre;
 }
 
 // RTF is read on white paper: light text colours give way to the classic colour of their kind, and only

@@ -10,17 +10,18 @@
 
 namespace vornikel {
 
+// The built-in styles, in the order menus offer them; the first is the classic look. Their one spelling.
+inline constexpr const char* kBuiltInStyles[] = {"klassiek", "zwartwit", "donker"};
+
 struct Look {
-    std::string font{};              // empty: the classic Courier New
-    int halfPoints = 18;             // the size in half points: 18 is the classic 9 pt; 12..144 allowed
-    std::string style = "klassiek";  // a built-in name (klassiek, zwartwit, donker) or a theme file's path
+    std::string font{};                     // empty: the classic Courier New
+    int halfPoints = 18;                    // the size in half points: 18 is the classic 9 pt; 12..144 allowed
+    std::string style = kBuiltInStyles[0];  // a built-in name or a theme file's path
     friend bool operator==(const Look&, const Look&) = default;
 };
 
 inline constexpr int kLeastHalfPoints = 12;
 inline constexpr int kMostHalfPoints = 144;
-// The built-in styles, in the order menus offer them.
-inline constexpr const char* kBuiltInStyles[] = {"klassiek", "zwartwit", "donker"};
 
 // Whether `style` names a theme file rather than a built-in: it holds a '/' or ends in ".theme".
 bool IsThemeFile(const std::string& style) noexcept;

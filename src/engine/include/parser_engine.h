@@ -6,7 +6,8 @@
 //
 //   ParseString   one line -> one highlighted line (line_highlighter.h, with markup from markup.h and
 //                 words from reserved_words.h)
-//   (documents read as Free Pascal reads them: pascal_scanner.h yields runs, run_writer.h prints them)
+//   (a document's markup: markup.h, made by each format's writer from the kinds of kinds.h and the look;
+//   documents read as Free Pascal reads them: pascal_scanner.h yields runs, run_writer.h prints them)
 //   ConvertFile   one source file -> one document beside it (source_reader.h in, safe_file.h out)
 //   ConvertIfText any source (a file or standard input) -> any destination (a file or standard output)
 //   IsAsciiFile   the quick text test of a file's first bytes (text_test.h)
@@ -29,10 +30,9 @@ namespace vornikel {
 class TParserEngine {
 public:
     // An engine ready to convert: the reserved-word table filled and the format chosen. Without the table
-    // nothing would come out bold, so every converter but the window (which fills it in FormCreate)
-    // starts here.
+    // nothing would come out bold, so every converter that does not fill it itself starts here.
     explicit TParserEngine(const DocumentOptions& options);
-    // The window's engine: an empty table and HTML, until FormCreate calls MaakPascalLijst.
+    // An empty table and HTML, until the owner calls MaakPascalLijst (the window does, as it is made).
     TParserEngine();
     TParserEngine(TParserEngine&&) noexcept;
     TParserEngine& operator=(TParserEngine&&) noexcept;
