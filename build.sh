@@ -13,8 +13,10 @@ esac
 
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev fonts-liberation xdg-utils help2man librsvg2-bin
                 qt6-translations-l10n libc-l10n)
+# What the tests need besides the build, among them the readers that check our documents: poppler-utils
+# (PDF) and LibreOffice Writer without its window (RTF), so that no test skips for want of one.
 TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth desktop-file-utils appstream groff-base man-db bash-completion
-               dpkg-dev lintian shared-mime-info libglib2.0-bin poppler-utils)
+               dpkg-dev lintian shared-mime-info libglib2.0-bin poppler-utils libreoffice-writer-nogui)
 
 install_missing() {
   local missing=() p

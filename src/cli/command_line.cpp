@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_list.h"
+#include "help_text.h"
 #include "look_messages.h"
 #include "messages.h"
 #include "options.h"

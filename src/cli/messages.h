@@ -20,7 +20,6 @@ namespace vornikel::cli {
 void SetProgram(Program program) noexcept;
 Program CurrentProgram() noexcept;
 
-std::string HelpText(Program program = Program::kCli);
 std::string VersionText(Program program = Program::kCli);
 // What every diagnostic line begins with: the program's name and ": ".
 std::string DiagnosticPrefix();

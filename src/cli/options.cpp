@@ -9,6 +9,7 @@
 
 #include "look_messages.h"
 #include "messages.h"
+#include "option_table.h"
 #include "parser_engine.h"
 
 namespace vornikel::cli {
@@ -61,28 +62,6 @@ std::optional<int> ParseSize(std::string_view text) {
     return halfPoints;
 }
 
-// --font, --size and --style: the document's look. A usage error, or empty.
-std::string ParseLookOption(std::string_view name, std::optional<std::string_view> value, Look& look) {
-    if (!value) {
-        if (name == "--font") return "optie --font verwacht de naam van een lettertype";
-        if (name == "--size") return "optie --size verwacht een lettergrootte in punten, bijvoorbeeld 10 of 10.5";
-        return "optie --style verwacht een stijl (klassiek, zwartwit of donker) of een themabestand";
-    }
-    const std::string v(*value);
-    if (name == "--font") {
-        if (v.empty()) return "optie --font verwacht de naam van een lettertype";
-        look.font = v;
-    } else if (name == "--size") {
-        const auto halfPoints = ParseSize(v);
-        if (!halfPoints) return BadSizeText(v);
-        look.halfPoints = *halfPoints;
-    } else {
-        if (v.empty()) return "optie --style verwacht een stijl (klassiek, zwartwit of donker) of een themabestand";
-        look.style = v;
-    }
-    return {};
-}
-
 Options Usage(std::string message) {
     Options o;
     o.action = Options::Action::UsageError;
@@ -90,137 +69,152 @@ Options Usage(std::string message) {
     return o;
 }
 
+// What the options said that the rules between them look at once all are read.
+struct Seen {
+    bool rtf = false;
+    bool html = false;
+    bool css = false;
+    bool optionsEnded = false;
+};
+
+// The usage error for an option called `name` whose value is missing or empty.
+std::string ValueMissing(const OptionSpec& option, std::string_view name) {
+    return "optie " + std::string(name) + " verwacht " + std::string(option.expects);
+}
+
+// Applies an option the table recognised, called `name` on the command line; `value` is there whenever
+// the option requires one. A usage error, or empty.
+std::string Apply(const OptionSpec& option, std::string_view name, std::optional<std::string_view> value,
+                  Program program, Options& o, Seen& seen) {
+    const bool pdf = program == Program::kPdf;
+    switch (option.id) {
+        case OptionId::kHelp: o.action = Options::Action::Help; break;
+        case OptionId::kVersion: o.action = Options::Action::Version; break;
+        case OptionId::kEndOfOptions: seen.optionsEnded = true; break;
+        case OptionId::kPdf:
+            if (!pdf) return "PDF maakt vornikel --pdf, niet vornikel-cli";
+            break;
+        case OptionId::kRtf:
+        case OptionId::kHtml:
+            if (pdf) return "optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF";
+            seen.rtf |= option.id == OptionId::kRtf;
+            seen.html |= option.id == OptionId::kHtml;
+            break;
+        case OptionId::kRecursive: o.recursive = true; break;
+        case OptionId::kLineNumbers: o.documents.lineNumbers = true; break;
+        case OptionId::kFragment: o.documents.fragment = true; break;
+        case OptionId::kInlineCss: o.documents.inlineCss = true; break;
+        case OptionId::kCss: seen.css = true; break;
+        case OptionId::kPascal:
+            o.documents.highlighting = Highlighting::kPascal;
+            o.documents.dialect = PascalDialect::kDelphi;
+            if (value) {
+                const auto dialect = ParseDialect(*value);
+                if (!dialect)
+                    return "onbekend dialect \"" + std::string(*value) + "\" bij --pascal (kies " + DialectList() + ")";
+                o.documents.dialect = *dialect;
+            }
+            break;
+        case OptionId::kFont:
+            if (value->empty()) return ValueMissing(option, name);
+            o.documents.look.font = *value;
+            break;
+        case OptionId::kSize: {
+            const auto halfPoints = ParseSize(*value);
+            if (!halfPoints) return BadSizeText(std::string(*value));
+            o.documents.look.halfPoints = *halfPoints;
+            break;
+        }
+        case OptionId::kStyle:
+            if (value->empty()) return ValueMissing(option, name);
+            o.documents.look.style = *value;
+            break;
+        case OptionId::kStdout:
+        case OptionId::kOutput: {
+            // --stdout is -o -. Like GNU tools, the last output named counts.
+            const std::string_view output = option.id == OptionId::kStdout ? "-" : *value;
+            if (output.empty()) return ValueMissing(option, name);
+            o.output = output;
+            o.outputOption = name;
+            break;
+        }
+        case OptionId::kOutputDir:
+            if (value->empty()) return ValueMissing(option, name);
+            o.outputDir = *value;
+            o.outputDirOption = name;
+            break;
+        case OptionId::kMask: o.mask = *value; break;
+        case OptionId::kJobs: {
+            const auto jobs = ParseJobs(*value);
+            if (!jobs) {
+                return "ongeldig aantal taken " + QuotedName(*value) + " (1 tot en met " + std::to_string(kMaxJobs) +
+                       ")";
+            }
+            o.jobs = *jobs;
+            break;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Program program) {
     const bool pdf = program == Program::kPdf;
     Options o;
-    bool sawRtf = false;
-    bool sawHtml = false;
-    bool sawCss = false;
-    bool optionsEnded = false;
+    Seen seen;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         // A lone "-" is a name (standard input), as in most tools; "--" ends the options so names may
         // start with a dash.
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        if (seen.optionsEnded || arg.size() < 2 || arg[0] != '-') {
             o.paths.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
             continue;
         }
 
         // Options that take a value accept it attached (--mask=X, -j4) or as the next argument.
         std::string_view name = arg;
-        std::optional<std::string_view> attached;
+        std::optional<std::string_view> value;
         if (arg.starts_with("--")) {
             if (const auto eq = arg.find('='); eq != std::string_view::npos) {
                 name = arg.substr(0, eq);
-                attached = arg.substr(eq + 1);
+                value = arg.substr(eq + 1);
             }
-        } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o") || arg.starts_with("-d"))) {
-            name = arg.substr(0, 2);
-            attached = arg.substr(2);
-        }
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (attached) return attached;
-            if (i + 1 < argc) return std::string_view(argv[++i]);
-            return std::nullopt;
-        };
-        const bool isLook = name == "--font" || name == "--size" || name == "--style";
-        const bool takesValue = name == "--mask" || name == "-j" || name == "--jobs" || name == "-o" ||
-                                name == "--output" || name == "-d" || name == "--output-dir" || isLook;
-        // --pascal takes its dialect attached only: in "--pascal fpc" the fpc is a file.
-        const bool takesAttached = takesValue || name == "--pascal";
-        if (attached && !takesAttached) return Usage("optie " + QuotedName(name) + " neemt geen waarde");
-
-        if (name == "-h" || name == "--help") {
-            o.action = Options::Action::Help;
-            return o;
-        }
-        if (name == "-V" || name == "--version") {
-            o.action = Options::Action::Version;
-            return o;
-        }
-        if (pdf && (name == "--rtf" || name == "--html")) {
-            return Usage("optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF");
-        }
-        if (name == "--pdf") {
-            if (!pdf) return Usage("PDF maakt vornikel --pdf, niet vornikel-cli");
-        } else if (name == "--rtf") {
-            sawRtf = true;
-        } else if (name == "--html") {
-            sawHtml = true;
-        } else if (name == "-r" || name == "--recursive") {
-            o.recursive = true;
-        } else if (name == "-n" || name == "--line-numbers") {
-            o.documents.lineNumbers = true;
-        } else if (name == "--fragment") {
-            o.documents.fragment = true;
-        } else if (name == "--inline-css") {
-            o.documents.inlineCss = true;
-        } else if (name == "--css") {
-            sawCss = true;
-        } else if (name == "--pascal") {
-            o.documents.highlighting = Highlighting::kPascal;
-            o.documents.dialect = PascalDialect::kDelphi;
-            if (attached) {
-                const auto dialect = ParseDialect(*attached);
-                if (!dialect) {
-                    return Usage("onbekend dialect \"" + std::string(*attached) + "\" bij --pascal (kies " +
-                                 DialectList() + ")");
-                }
-                o.documents.dialect = *dialect;
+        } else if (arg.size() > 2) {
+            if (const OptionSpec* shortOption = FindOption(arg.substr(0, 2));
+                shortOption && shortOption->value == OptionValue::kRequired) {
+                name = arg.substr(0, 2);
+                value = arg.substr(2);
             }
-        } else if (isLook) {
-            if (std::string error = ParseLookOption(name, value(), o.documents.look); !error.empty()) {
-                return Usage(std::move(error));
-            }
-        } else if (name == "--stdout") {
-            o.output = "-";
-            o.outputOption = name;
-        } else if (name == "-o" || name == "--output") {
-            // Like GNU tools, the last output named counts.
-            const auto v = value();
-            if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een bestandsnaam");
-            o.output = std::string(*v);
-            o.outputOption = name;
-        } else if (name == "-d" || name == "--output-dir") {
-            const auto v = value();
-            if (!v || v->empty()) return Usage("optie " + std::string(name) + " verwacht een mapnaam");
-            o.outputDir = std::string(*v);
-            o.outputDirOption = name;
-        } else if (name == "--mask") {
-            const auto v = value();
-            if (!v) return Usage("optie --mask verwacht patronen, bijvoorbeeld --mask \"*.pas;*.pp\"");
-            o.mask = std::string(*v);
-        } else if (name == "-j" || name == "--jobs") {
-            const auto v = value();
-            if (!v) return Usage("optie " + std::string(name) + " verwacht een aantal");
-            const auto jobs = ParseJobs(*v);
-            if (!jobs) {
-                return Usage("ongeldig aantal taken " + QuotedName(*v) + " (1 tot en met " + std::to_string(kMaxJobs) +
-                             ")");
-            }
-            o.jobs = *jobs;
-        } else {
-            return Usage("onbekende optie " + QuotedName(arg));
         }
+        const OptionSpec* const option = FindOption(name);
+        if (value && (!option || option->value == OptionValue::kNone)) {
+            return Usage("optie " + QuotedName(name) + " neemt geen waarde");
+        }
+        if (!option) return Usage("onbekende optie " + QuotedName(arg));
+        if (option->value == OptionValue::kRequired && !value) {
+            if (i + 1 == argc) return Usage(ValueMissing(*option, name));
+            value = argv[++i];
+        }
+        if (std::string error = Apply(*option, name, value, program, o, seen); !error.empty()) {
+            return Usage(std::move(error));
+        }
+        // Help and the version need nothing more: the rest of the line goes unread.
+        if (o.action != Options::Action::Convert) return o;
     }
 
-    if (sawRtf && sawHtml) return Usage("kies --rtf of --html, niet allebei");
-    if (sawRtf || pdf) {
+    if (seen.rtf && seen.html) return Usage("kies --rtf of --html, niet allebei");
+    if (seen.rtf || pdf) {
         // All three belong to HTML; RTF (and the PDF drawn from it) has no classes or fragments.
         const std::string with =
             pdf ? " hoort bij vornikel-cli --html, niet bij vornikel --pdf" : " werkt alleen met --html";
         if (o.documents.fragment) return Usage("--fragment" + with);
         if (o.documents.inlineCss) return Usage("--inline-css" + with);
-        if (sawCss) return Usage(pdf ? "--css" + with : "--css geeft de stijlregels van HTML en werkt niet met --rtf");
+        if (seen.css)
+            return Usage(pdf ? "--css" + with : "--css geeft de stijlregels van HTML en werkt niet met --rtf");
     }
-    if (sawCss) {
+    if (seen.css) {
         // The rules go to standard output only: a PATH or an output named would be left untouched.
         if (!o.paths.empty()) return Usage("--css neemt geen PAD: het schrijft alleen de stijlregels");
         if (!o.output.empty())
@@ -230,7 +224,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
         o.action = Options::Action::Css;
         return o;
     }
-    if (!pdf && !sawRtf && !sawHtml) return Usage("kies het formaat: --rtf of --html");
+    if (!pdf && !seen.rtf && !seen.html) return Usage("kies het formaat: --rtf of --html");
     if (o.paths.empty()) {
         if (!inputWaiting) return Usage("geef minstens één bestand of map op");
         o.paths.emplace_back("-");
@@ -247,7 +241,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     // A PDF is drawn from the RTF document.
-    o.documents.format = sawRtf || pdf ? OutputFormat::kRtf : OutputFormat::kHtml;
+    o.documents.format = seen.rtf || pdf ? OutputFormat::kRtf : OutputFormat::kHtml;
     o.suffix = std::string(pdf ? kPdfSuffix : TParserEngine::SuffixFor(o.documents.format));
     return o;
 }

@@ -1,5 +1,6 @@
-// The command line of vornikel-cli, parsed into Options. Parsing never prints: it returns either the
-// options, a request for help or the version, or a usage error in Dutch for main() to show.
+// The command line of vornikel-cli and `vornikel --pdf`, parsed into Options by the option table
+// (option_table.h). Parsing never prints: it returns either the options, a request for help or the
+// version, or a usage error in Dutch, which RunCommandLine shows.
 //
 // Without a PATH, standard input is read as the PATH "-" when it is a pipe or a file (something was
 // meant to come in), and a usage error is given when it is a terminal or anything else.

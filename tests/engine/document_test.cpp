@@ -282,19 +282,16 @@ TEST_P(Golden, MatchesStoredDocument) {
     }
 }
 
+// The source's path below the test data (a sample's below the project) in the letters, digits and
+// underscores a test name allows: data/pascal/fpc/units.pp is pascal_fpc_units_pp.
 std::string GoldenName(const testing::TestParamInfo<std::string>& p) {
-    const std::filesystem::path path(p.param);
-    std::string n = path.filename().string();
-    if (path.parent_path().parent_path().filename() == "look") {
-        n = "look_" + path.parent_path().filename().string() + "_" + n;
-    } else if (path.parent_path().parent_path().filename() == "web") {
-        n = "web_" + path.parent_path().filename().string() + "_" + n;
-    } else if (GoldenCaseOf(path).options.highlighting == Highlighting::kPascal) {
-        n = "pascal_" + path.parent_path().filename().string() + "_" + n;
+    const std::filesystem::path source(p.param);
+    std::string name = source.lexically_relative(VORNIKEL_TEST_DATA).string();
+    if (name.starts_with("..")) name = source.lexically_relative(VORNIKEL_SOURCE_DIR).string();
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
-    for (char& c : n)
-        if (c == '.') c = '_';
-    return n;
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), GoldenName);
