@@ -149,7 +149,7 @@ Outcome Failure(const std::string& name, Make make) noexcept {
 
 Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion& conversion) noexcept {
     using Status = Outcome::Status;
-    const std::string_view suffix = SuffixOf(conversion, engine.RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml);
+    const std::string_view suffix = SuffixOf(conversion, engine.Options().format);
     try {
         if (!item.failure.empty()) return {Status::Failed, item.failure};
         if (!item.notice.empty()) return {Status::Noted, item.notice};
@@ -173,6 +173,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion
             destination.fd = device.fd;
         }
         destination.makeFolders = item.makeFolder;
+        destination.heading = item.heading;
         const bool text = conversion.convert ? conversion.convert(engine, source, destination)
                                              : engine.ConvertIfText(source, destination);
         if (!text) return {Status::NotText, NotTextMessage(item.path)};

@@ -132,6 +132,13 @@ int PrintStyleRules(const DocumentOptions& documents) {
     return kAllConverted;
 }
 
+// A file's name as a heading shows it: as it is, or quoted and escaped where it holds a control.
+std::string ShownName(const std::string& name) {
+    const std::string quoted = QuotedName(name);
+    const bool plain = quoted.size() == name.size() + 2 && quoted.compare(1, name.size(), name) == 0;
+    return plain ? name : quoted;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, Program program, const Converter& convert) {
@@ -164,9 +171,27 @@ int RunCommandLine(int argc, const char* const* argv, Program program, const Con
         if (const std::string error = KeepOneSourcePerDocument(work); !error.empty()) return usageError(error);
     }
     if (!options.output.empty() && work.size() == 1) work.front().output = options.output;  // the one source's
+    unsigned jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
+    if (options.documents.format == OutputFormat::kAnsi && options.output.empty()) {
+        // The terminal's documents go to standard output one after another, each under its name when
+        // there are more, as head(1) shows them: one at a time, so that none runs into another.
+        const bool named = work.size() > 1;
+        const std::string standardOutput(kStandardInput);
+        bool first = true;
+        for (WorkItem& item : work) {
+            item.output = standardOutput;
+            if (!named || !item.Convertible()) continue;
+            // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
+            item.heading = first ? "==> " : "\n==> ";
+            item.heading += ShownName(item.path);
+            item.heading += " <==\n";
+            first = false;
+        }
+        jobs = 1;
+    }
     Reporter reporter(work.size());
-    RunBatch(work, options.documents, options.jobs > 0 ? options.jobs : DefaultJobs(),
-             [&](const Outcome& outcome) { reporter.Report(outcome); }, {convert, options.suffix});
+    RunBatch(work, options.documents, jobs, [&](const Outcome& outcome) { reporter.Report(outcome); },
+             {convert, options.suffix});
     return reporter.Finish();
 }
 

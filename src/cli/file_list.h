@@ -30,10 +30,11 @@ inline constexpr std::string_view kStandardOutputName = "standaarduitvoer";
 
 struct WorkItem {
     std::string path;
-    std::string failure;      // when set: nothing to convert, this I/O failure is reported instead
-    std::string output = {};  // where the document goes instead of beside the source; "-" is standard output
-    bool makeFolder = false;  // in an output folder: its missing folders are made for it
-    std::string notice = {};  // when set: nothing to convert and nothing failed, this is said instead
+    std::string failure;       // when set: nothing to convert, this I/O failure is reported instead
+    std::string output = {};   // where the document goes instead of beside the source; "-" is standard output
+    bool makeFolder = false;   // in an output folder: its missing folders are made for it
+    std::string notice = {};   // when set: nothing to convert and nothing failed, this is said instead
+    std::string heading = {};  // written before the document, once the source is found to be text
 
     bool Convertible() const noexcept { return failure.empty() && notice.empty(); }
 };

@@ -13,6 +13,15 @@ constexpr OptionSpec kOptions[] = {
      .longName = "--html",
      .help = "HTML-documenten schrijven (NAAM.htm)",
      .shownBy = ShownBy::kCli},
+    {.id = OptionId::kAnsi,
+     .longName = "--ansi",
+     .value = OptionValue::kAttached,
+     .valueName = "KLEUREN",
+     .help = "de bron in kleur voor de terminal naar de standaarduitvoer schrijven (of met\n"
+             "-o naar een bestand); van meer bestanden elk na een kopregel met zijn naam.\n"
+             "KLEUREN is 16, 256 of truecolor; standaard truecolor als COLORTERM dat\n"
+             "noemt, anders 256. Bijvoorbeeld: vornikel-cli --ansi unit.pas | less -R",
+     .shownBy = ShownBy::kCli},
     {.id = OptionId::kFragment,
      .longName = "--fragment",
      .help = "alleen het gekleurde blok schrijven (het element <pre> met zijn inhoud),\n"

@@ -12,6 +12,7 @@ namespace vornikel::cli {
 enum class OptionId {
     kRtf,
     kHtml,
+    kAnsi,
     kFragment,
     kInlineCss,
     kCss,

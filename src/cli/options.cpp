@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <sched.h>
 #include <string_view>
@@ -73,6 +74,7 @@ Options Usage(std::string message) {
 struct Seen {
     bool rtf = false;
     bool html = false;
+    bool ansi = false;
     bool css = false;
     bool optionsEnded = false;
 };
@@ -99,6 +101,23 @@ std::string Apply(const OptionSpec& option, std::string_view name, std::optional
             if (pdf) return "optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF";
             seen.rtf |= option.id == OptionId::kRtf;
             seen.html |= option.id == OptionId::kHtml;
+            break;
+        case OptionId::kAnsi:
+            if (pdf) return "optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF";
+            seen.ansi = true;
+            if (!value) {
+                // As terminals announce 24-bit colour (and as other highlighters read it).
+                const char* colourTerm = std::getenv("COLORTERM");
+                const std::string_view announced = colourTerm != nullptr ? colourTerm : "";
+                o.documents.ansiColours =
+                    announced == "truecolor" || announced == "24bit" ? AnsiColours::kTrueColour : AnsiColours::k256;
+            } else if (*value == "16" || *value == "256" || *value == "truecolor") {
+                o.documents.ansiColours = *value == "16"    ? AnsiColours::k16
+                                          : *value == "256" ? AnsiColours::k256
+                                                            : AnsiColours::kTrueColour;
+            } else {
+                return "onbekend aantal kleuren \"" + std::string(*value) + "\" bij --ansi (kies 16, 256 of truecolor)";
+            }
             break;
         case OptionId::kRecursive: o.recursive = true; break;
         case OptionId::kLineNumbers: o.documents.lineNumbers = true; break;
@@ -204,7 +223,17 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
         if (o.action != Options::Action::Convert) return o;
     }
 
-    if (seen.rtf && seen.html) return Usage("kies --rtf of --html, niet allebei");
+    if (int{seen.rtf} + int{seen.html} + int{seen.ansi} > 1) return Usage("kies één formaat: --rtf, --html of --ansi");
+    if (seen.ansi) {
+        // The terminal's text has no classes, fragments or style rules, and goes to standard output.
+        for (const auto& [given, option] : {std::pair{o.documents.fragment, "--fragment"},
+                                            {o.documents.inlineCss, "--inline-css"},
+                                            {seen.css, "--css"}}) {
+            if (given) return Usage(std::string(option) + " werkt niet met --ansi");
+        }
+        if (!o.outputDir.empty())
+            return Usage(o.outputDirOption + " werkt niet met --ansi: dat schrijft naar de standaarduitvoer of -o");
+    }
     if (seen.rtf || pdf) {
         // All three belong to HTML; RTF (and the PDF drawn from it) has no classes or fragments.
         const std::string with =
@@ -224,7 +253,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
         o.action = Options::Action::Css;
         return o;
     }
-    if (!pdf && !seen.rtf && !seen.html) return Usage("kies het formaat: --rtf of --html");
+    if (!pdf && !seen.rtf && !seen.html && !seen.ansi) return Usage("kies het formaat: --rtf, --html of --ansi");
     if (o.paths.empty()) {
         if (!inputWaiting) return Usage("geef minstens één bestand of map op");
         o.paths.emplace_back("-");
@@ -241,7 +270,7 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     // A PDF is drawn from the RTF document.
-    o.documents.format = seen.rtf || pdf ? OutputFormat::kRtf : OutputFormat::kHtml;
+    o.documents.format = seen.rtf || pdf ? OutputFormat::kRtf : seen.ansi ? OutputFormat::kAnsi : OutputFormat::kHtml;
     o.suffix = std::string(pdf ? kPdfSuffix : TParserEngine::SuffixFor(o.documents.format));
     return o;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "byte_classes.h"
+#include "classic_reader.h"
 #include "io_error.h"
 #include "line_highlighter.h"
 #include "make_folders.h"
@@ -13,6 +14,7 @@
 #include "safe_file.h"
 #include "source_reader.h"
 #include "style.h"
+#include "terminal_writer.h"
 
 namespace vornikel {
 
@@ -44,14 +46,20 @@ struct TParserEngine::Internals {
 
     const Built& MarkupFor(const DocumentOptions& options, bool utf8) {
         if (built && built->options == options && built->utf8 == utf8) return *built;
-        if (options.look != Look{} && styleLook != options.look) {
-            // The font and size are checked where the markup is built (DocumentMarkup).
-            style = look::Resolve(options.look.style);
-            styleLook = options.look;
-        }
+        StyleFor(options.look);
         built.reset();
         built = std::make_unique<Built>(options, utf8, style);
         return *built;
+    }
+    // The look's style; the classic one for the default look.
+    const look::Style& StyleFor(const Look& look) {
+        if (look == Look{}) return look::Classic();
+        if (styleLook != look) {
+            // The font and size are checked where the markup is built (DocumentMarkup).
+            style = look::Resolve(look.style);
+            styleLook = look;
+        }
+        return style;
     }
 };
 
@@ -74,20 +82,27 @@ TParserEngine& TParserEngine::operator=(TParserEngine&&) noexcept = default;
 TParserEngine::~TParserEngine() = default;
 
 DocumentOptions TParserEngine::Options() const {
-    return {.format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml,
+    return {.format = RtfOutput ? OutputFormat::kRtf : runFormat_,
             .lineNumbers = LineNumbers,
             .highlighting = highlighting_,
             .dialect = dialect_,
             .look = look_,
             .fragment = fragment_,
-            .inlineCss = inlineCss_};
+            .inlineCss = inlineCss_,
+            .ansiColours = ansiColours_,
+            .wrap = wrap_};
 }
 
 void TParserEngine::SetOptions(const DocumentOptions& options) {
     RtfOutput = options.format == OutputFormat::kRtf;
     LineNumbers = options.lineNumbers;
+    const OutputFormat runFormat = IsRunFormat(options.format) ? options.format : OutputFormat::kHtml;
     if (highlighting_ != options.highlighting || dialect_ != options.dialect || fragment_ != options.fragment ||
-        inlineCss_ != options.inlineCss || look_ != options.look) {
+        inlineCss_ != options.inlineCss || look_ != options.look || runFormat_ != runFormat ||
+        ansiColours_ != options.ansiColours || wrap_ != options.wrap) {
+        runFormat_ = runFormat;
+        ansiColours_ = options.ansiColours;
+        wrap_ = options.wrap;
         highlighting_ = options.highlighting;
         dialect_ = options.dialect;
         fragment_ = options.fragment;
@@ -148,7 +163,9 @@ void TParserEngine::ParseString(std::string_view s, std::string& out) {
     const Internals::Built* built = internals_->built.get();
     const OutputFormat format = RtfOutput ? OutputFormat::kRtf : OutputFormat::kHtml;
     if (built == nullptr || built->parseKey != key) [[unlikely]] {
-        internals_->MarkupFor(Options(), Utf8Source);
+        DocumentOptions options = Options();
+        options.format = format;  // a line is HTML or RTF, whatever format the documents have
+        internals_->MarkupFor(options, Utf8Source);
         internals_->built->parseKey = key;
         built = internals_->built.get();
     }
@@ -175,7 +192,13 @@ std::string TParserEngine::OutputNameFor(const std::string& sourceName, OutputFo
 }
 
 std::string_view TParserEngine::SuffixFor(OutputFormat format) noexcept {
-    return format == OutputFormat::kRtf ? ".rtf" : ".htm";
+    switch (format) {
+        case OutputFormat::kRtf: return ".rtf";
+        case OutputFormat::kAnsi: return ".ans";
+        case OutputFormat::kLatex: return ".tex";
+        case OutputFormat::kHtml: break;
+    }
+    return ".htm";
 }
 
 namespace {
@@ -193,7 +216,8 @@ constexpr std::size_t kLineBatchBytes = 4096;
 // (`headReplaceable`), whose bytes can still be moved, or never to be rewritten where it names none (a
 // fragment's).
 bool DecidesLate(const DocumentOptions& options, bool headReplaceable) noexcept {
-    if (options.lineNumbers) return false;  // the lines are counted first, which decides too
+    if (IsRunFormat(options.format)) return false;  // their writers take the encoding at the start
+    if (options.lineNumbers) return false;          // the lines are counted first, which decides too
     if (options.format == OutputFormat::kRtf) return options.highlighting == Highlighting::kClassic;
     return headReplaceable;
 }
@@ -202,6 +226,35 @@ std::size_t DigitsOf(std::size_t n) noexcept {
     std::size_t digits = 1;
     for (; n >= 10; n /= 10) ++digits;
     return digits;
+}
+
+// The document of a format written from runs (the terminal's, LaTeX): either reading's runs of each
+// line through `writer`, which writes the frame and the line ends; each line after its number when
+// asked, in `numberMarkup`.
+template <class Sink, class Writer>
+void WriteRunDocument(const DocumentOptions& options, SourceReader& reader, Sink& sink, Writer& writer,
+                      const ReservedWordIndex& index, const markup::Fragments& numberMarkup) {
+    OutputBuffer& buf = sink.Buffer();
+    writer.Begin();
+    markup::NumberPrefix numbers(numberMarkup, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
+    pascal::PascalState state = pascal::StartState(options.dialect);
+    detail::LexFlags flags;
+    const bool pascal = options.highlighting == Highlighting::kPascal;
+    std::array<std::string_view, kLineBatch> lines;
+    while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
+        for (std::size_t k = 0; k < count; ++k) {
+            if (options.lineNumbers) buf.Append(numbers.Next(false));
+            if (pascal) {
+                pascal::ScanLine(lines[k], state, writer);
+            } else {
+                classic::ReadLine(lines[k], flags, index, writer);
+            }
+            writer.EndLine();
+            sink.Flushed();
+        }
+    }
+    writer.End();
+    sink.Flushed();
 }
 
 }  // namespace
@@ -213,6 +266,13 @@ template <class Sink>
 void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& reader, Sink& sink) {
     Utf8Source = reader.Utf8();
     ResetState();
+    if (options.format == OutputFormat::kAnsi) {
+        const terminal::TerminalLook look = terminal::MakeTerminalLook(
+            internals_->StyleFor(options.look), options.ansiColours, !IsThemeFile(options.look.style));
+        terminal::TerminalWriter writer(sink.Buffer(), look, Utf8Source);
+        WriteRunDocument(options, reader, sink, writer, internals_->index, look.numbers);
+        return;
+    }
     const Internals::Built& built = internals_->MarkupFor(options, Utf8Source);
     const markup::Fragments& f = built.markup.fragments();
     const bool longMarkup = built.markup.Long();
@@ -374,7 +434,12 @@ bool TParserEngine::ConvertIfText(const Source& source, const Destination& desti
                                              : SourceReader::OpenText(source.name, options.lineNumbers, late);
     if (!reader) return false;
     WriteTo(
-        destination, [&](FdWriter& out) { WriteDocument(options, *reader, out); }, !reader->InOneBuffer());
+        destination,
+        [&](FdWriter& out) {
+            out.Buffer().Append(destination.heading);
+            WriteDocument(options, *reader, out);
+        },
+        !reader->InOneBuffer());
     return true;
 }
 

@@ -43,7 +43,7 @@ protected:
         const std::string first = r.err.substr(0, r.err.find('\n'));
         EXPECT_TRUE(first.starts_with("vornikel-cli: ")) << r.err;
         EXPECT_NE(first.find(message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Gebruik: vornikel-cli --rtf|--html"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Gebruik: vornikel-cli --rtf|--html|--ansi"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
 

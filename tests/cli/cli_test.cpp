@@ -30,7 +30,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
     } cases[] = {
         {"nothing", {}, "kies het formaat"},
         {"no format", {"a.pas"}, "kies het formaat"},
-        {"both formats", {"--rtf", "--html", "a.pas"}, "niet allebei"},
+        {"both formats", {"--rtf", "--html", "a.pas"}, "kies één formaat"},
         {"no path", {"--html"}, "minstens één bestand"},
         {"unknown option", {"--html", "--kleur", "a.pas"}, "onbekende optie \"--kleur\""},
         {"unknown option with a line break",
@@ -86,7 +86,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     for (const std::string opt : {"--help", "-h"}) {
         const CliResult r = Run({opt});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_NE(r.out.find("Gebruik: vornikel-cli --rtf|--html [opties] PAD..."), std::string::npos);
+        EXPECT_NE(r.out.find("Gebruik: vornikel-cli --rtf|--html|--ansi [opties] PAD..."), std::string::npos);
         EXPECT_NE(r.out.find("Afsluitstatus"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }

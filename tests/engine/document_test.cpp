@@ -144,7 +144,8 @@ std::vector<std::string> SourcesIn(const std::filesystem::path& dir) {
     std::vector<std::string> inputs;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && ext != ".htm" && ext != ".rtf") inputs.push_back(e.path().string());
+        if (e.is_regular_file() && ext != ".htm" && ext != ".rtf" && ext != ".ans" && ext != ".tex" && ext != ".pdf")
+            inputs.push_back(e.path().string());
     }
     return inputs;
 }
@@ -196,11 +197,25 @@ std::vector<std::string> WebGoldenInputs() {
     return inputs;
 }
 
+// The sources in data/terminal/CASE/ are written for the terminal only: in the classic look and 16
+// colours as the classic highlighter reads them (classic16), with line numbers in 256 colours as Free
+// Pascal reads them (pascal256), in the theme data/look/small.theme in 24-bit colour (theme_truecolor).
+std::vector<std::string> TerminalGoldenInputs() {
+    std::vector<std::string> inputs;
+    for (const char* kind : {"classic16", "pascal256", "theme_truecolor"}) {
+        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "terminal" / kind)) {
+            inputs.push_back(std::move(f));
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
 // The options a golden source is converted with, but the format, and where its documents are stored.
 struct GoldenCase {
     DocumentOptions options;
-    std::filesystem::path stored;  // the document's name without ".htm" or ".rtf"
-    bool htmlOnly = false;
+    std::filesystem::path stored;  // the document's name without the format's suffix
+    std::vector<OutputFormat> formats = {OutputFormat::kHtml, OutputFormat::kRtf};
 };
 
 GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
@@ -233,7 +248,19 @@ GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
         } else {
             options = {.highlighting = Highlighting::kPascal, .inlineCss = true};
         }
-        return {options, source, true};
+        return {options, source, {OutputFormat::kHtml}};
+    }
+    if (folder.parent_path().filename() == "terminal") {
+        DocumentOptions options;
+        if (folder.filename() == "classic16") {
+            options.ansiColours = AnsiColours::k16;
+        } else if (folder.filename() == "pascal256") {
+            options = {.lineNumbers = true, .highlighting = Highlighting::kPascal, .dialect = PascalDialect::kObjFpc};
+        } else {
+            options.look.style = VORNIKEL_TEST_DATA "/look/small.theme";
+            options.ansiColours = AnsiColours::kTrueColour;
+        }
+        return {options, source, {OutputFormat::kAnsi}};
     }
     return {{}, std::filesystem::path(VORNIKEL_TEST_DATA) / source.filename()};
 }
@@ -264,10 +291,9 @@ class Golden : public testing::TestWithParam<std::string> {};
 TEST_P(Golden, MatchesStoredDocument) {
     const std::string source = ReadFile(GetParam());
     GoldenCase c = GoldenCaseOf(GetParam());
-    for (const bool rtf : {false, true}) {
-        if (rtf && c.htmlOnly) continue;
-        const std::string expectedPath = TParserEngine::OutputNameFor(c.stored.string(), test::FormatOf(rtf));
-        c.options.format = test::FormatOf(rtf);
+    for (const OutputFormat format : c.formats) {
+        const std::string expectedPath = TParserEngine::OutputNameFor(c.stored.string(), format);
+        c.options.format = format;
         const std::string actual = test::ConvertedText(source, c.options);
         if (std::getenv("VORNIKEL_UPDATE_GOLDEN")) test::WriteFile(expectedPath, actual);
         if (!std::filesystem::exists(expectedPath)) {
@@ -298,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(GoldenInputs()), Golde
 INSTANTIATE_TEST_SUITE_P(PascalFiles, Golden, testing::ValuesIn(PascalGoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(LookFiles, Golden, testing::ValuesIn(LookGoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(WebFiles, Golden, testing::ValuesIn(WebGoldenInputs()), GoldenName);
+INSTANTIATE_TEST_SUITE_P(TerminalFiles, Golden, testing::ValuesIn(TerminalGoldenInputs()), GoldenName);
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {

@@ -9,7 +9,13 @@
 
 namespace vornikel {
 
-enum class OutputFormat { kHtml, kRtf };
+// RTF and HTML are the classic formats; the terminal's (ANSI escapes) and LaTeX are written from the
+// runs of either reading.
+enum class OutputFormat { kHtml, kRtf, kAnsi, kLatex };
+constexpr bool IsRunFormat(OutputFormat f) noexcept { return f == OutputFormat::kAnsi || f == OutputFormat::kLatex; }
+
+// The colours a terminal document uses: the 16 named ones, the 256 of xterm, or 24-bit.
+enum class AnsiColours : std::uint8_t { k16, k256, kTrueColour };
 
 // How the source is read: by the classic highlighter (bold reserved words, blue italic comments), or as
 // Free Pascal reads it, with directive words, compiler directives, strings, numbers and asm bodies told
@@ -45,6 +51,11 @@ struct DocumentOptions {
     // <pre> carries the font, size and colours itself, so the block keeps its look wherever it goes.
     bool fragment = false;
     bool inlineCss = false;
+    // The terminal's format only: its colours.
+    AnsiColours ansiColours = AnsiColours::k256;
+    // LaTeX only: lines longer than the listing's width go on below a mark (false: kept whole, running
+    // into the margin). `fragment` gives the listing alone there too.
+    bool wrap = true;
 
     friend bool operator==(const DocumentOptions&, const DocumentOptions&) = default;
 };

@@ -38,7 +38,8 @@ public:
     TParserEngine& operator=(TParserEngine&&) noexcept;
     virtual ~TParserEngine();
 
-    // Output format: true for RTF, false for HTML. With LineNumbers, the engine's given public face of
+    // Output format: true for RTF, false for HTML (or the format SetOptions set last, where that is the
+    // terminal's or LaTeX). With LineNumbers, the engine's given public face of
     // the document options: each conversion reads them once, through Options().
     bool RtfOutput = false;
     // The source being converted is UTF-8 (set per file by ConvertFile): the HTML start declares UTF-8
@@ -111,10 +112,13 @@ public:
     // that open descriptor (standard output), called `name` in errors.
     // With `makeFolders`, missing folders above the file are made once the source is found to be text
     // (MakeFolders, make_folders.h); one that cannot be made is the IoError, naming that folder.
+    // `heading`: written before the document once the source is found to be text (the name before each
+    // of several documents on standard output).
     struct Destination {
         std::string name;
         int fd = -1;
         bool makeFolders = false;
+        std::string heading = {};
     };
     // ConvertFileIfText for any source and destination. Nothing is written when the source is no text;
     // throws IoError as ConvertFile does. A file destination is left as it was when the source cannot be
@@ -140,6 +144,9 @@ private:
     PascalDialect dialect_ = PascalDialect::kDelphi;
     bool fragment_ = false;
     bool inlineCss_ = false;
+    OutputFormat runFormat_ = OutputFormat::kHtml;  // the terminal's or LaTeX, where RtfOutput is false
+    AnsiColours ansiColours_ = AnsiColours::k256;
+    bool wrap_ = true;
     Look look_;
     // Counts the changes of the options above, so that a line's highlighting need not compare them.
     std::uint32_t optionsVersion_ = 0;

@@ -1,0 +1,78 @@
+// The terminal's documents: what reaches the terminal of the source's bytes, the escapes of each look
+// and colour depth, and the reset at every line's end. The golden documents (data/terminal/) hold whole
+// documents; the tmux test shows them in a terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parser_engine.h"
+#include "test_support.h"
+
+namespace vornikel {
+namespace {
+
+std::string Terminal(std::string_view source, DocumentOptions options = {}) {
+    options.format = OutputFormat::kAnsi;
+    return test::ConvertedText(source, options);
+}
+
+TEST(TerminalDocument, SourceBytesReachTheTerminalOnlyAsText) {
+    struct Case {
+        const char* name;
+        std::string source, expected;
+    };
+    const Case cases[] = {
+        {"C0 controls and DEL in caret notation", "a\x01\x1b[2J\x7f", "a^A^[[2J^?"},
+        {"tabs to every 8th column", "ab\tc\t\td", "ab      c               d"},
+        {"a tab after a shown control counts its two columns", "\x1b\tx", "^[      x"},
+        {"8-bit source read as Windows-1252", "\x80 \x9b \xe9 \x81", "\xe2\x82\xac \xe2\x80\xba \xc3\xa9 \\x81"},
+        {"UTF-8 C1 controls by value", "\xc3\xa9\xc2\x9b\xc2\x85", "\xc3\xa9\\x9b\\x85"},
+        {"a tab after a UTF-8 character", "\xc3\xa9\tx", "\xc3\xa9       x"},
+        {"a tab after a wide character", "\xe6\x97\xa5\tx", "\xe6\x97\xa5      x"},
+    };
+    DocumentOptions blackAndWhite;
+    blackAndWhite.look.style = "zwartwit";
+    for (const Case& c : cases) EXPECT_EQ(Terminal(c.source, blackAndWhite), c.expected + "\x1b[0m\n") << c.name;
+}
+
+TEST(TerminalDocument, EscapesFollowTheLookAndColourDepth) {
+    struct Case {
+        const char* name;
+        const char* style;
+        AnsiColours colours;
+        bool numbered;
+        std::string expected;
+    };
+    using enum AnsiColours;
+    const Case cases[] = {
+        {"classic in 16 colours", "klassiek", k16, false, "x \x1b[3;34m{c}\x1b[0m \x1b[1mbegin\x1b[0m\n"},
+        {"classic in 256 colours", "klassiek", k256, false, "x \x1b[3;38;5;21m{c}\x1b[0m \x1b[1mbegin\x1b[0m\n"},
+        {"classic in 24-bit colour", "klassiek", kTrueColour, false,
+         "x \x1b[3;38;2;0;0;255m{c}\x1b[0m \x1b[1mbegin\x1b[0m\n"},
+        {"zwartwit: no colour", "zwartwit", kTrueColour, false, "x \x1b[3m{c}\x1b[0m \x1b[1mbegin\x1b[0m\n"},
+        {"donker: plain text in the terminal's own colour", "donker", kTrueColour, false,
+         "x \x1b[3;38;2;106;153;85m{c}\x1b[0m \x1b[1;38;2;86;156;214mbegin\x1b[0m\n"},
+        {"line numbers in the look's colour", "klassiek", k16, true,
+         "\x1b[90m1 \x1b[0mx \x1b[3;34m{c}\x1b[0m \x1b[1mbegin\x1b[0m\n"},
+    };
+    for (const Case& c : cases) {
+        DocumentOptions options;
+        options.look.style = c.style;
+        options.ansiColours = c.colours;
+        options.lineNumbers = c.numbered;
+        EXPECT_EQ(Terminal("x {c} begin", options), c.expected) << c.name;
+    }
+}
+
+// Every line ends with a reset, so that a pager's search and grep see each line alone; a comment over
+// several lines is opened again on each.
+TEST(TerminalDocument, EveryLineStandsAlone) {
+    for (const Highlighting h : {Highlighting::kClassic, Highlighting::kPascal}) {
+        const std::string doc = Terminal("{ one\r\ntwo }\r\n\r\nx", {.highlighting = h});
+        EXPECT_EQ(doc, "\x1b[3;38;5;21m{ one\x1b[0m\n\x1b[3;38;5;21mtwo }\x1b[0m\n\x1b[0m\nx\x1b[0m\n")
+            << static_cast<int>(h);
+    }
+}
+
+}  // namespace
+}  // namespace vornikel
