@@ -177,6 +177,8 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion
         const bool text = conversion.convert ? conversion.convert(engine, source, destination)
                                              : engine.ConvertIfText(source, destination);
         if (!text) return {Status::NotText, NotTextMessage(item.path)};
+        if (engine.LastDocumentNeedsLuaLatex() && engine.Options().format == OutputFormat::kLatex)
+            return {Status::Converted, {}, destination.name};
         return {Status::Converted, {}};
     } catch (const IoError& e) {
         if (item.makeFolder) {

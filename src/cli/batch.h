@@ -22,7 +22,8 @@ struct Outcome {
     // Noted: nothing to convert, and nothing went wrong (a directory without matching files).
     enum class Status : unsigned char { Converted, NotText, Failed, Noted };
     Status status = Status::Converted;
-    std::string message;  // empty when converted
+    std::string message;                // empty when converted
+    std::string luaLatexDocument = {};  // a LaTeX document that only lualatex compiles: its name
 };
 
 // Converts one source into one document, as TParserEngine::ConvertIfText does: false (and nothing

@@ -39,6 +39,11 @@ public:
             ClearProgress();
             WriteAll(2, outcome.message);
         }
+        if (!outcome.luaLatexDocument.empty() && !luaLatexSaid_) {  // said once, for the first such document
+            ClearProgress();
+            WriteAll(2, LuaLatexNotice(outcome.luaLatexDocument));
+            luaLatexSaid_ = true;
+        }
         if (progress_) {
             const auto now = std::chrono::steady_clock::now();
             if (!shown_ || now - lastDrawn_ >= std::chrono::milliseconds(100)) {
@@ -71,6 +76,7 @@ private:
     bool notText_ = false;
     bool failed_ = false;
     bool shown_ = false;
+    bool luaLatexSaid_ = false;
     std::chrono::steady_clock::time_point lastDrawn_;
 };
 
@@ -120,11 +126,12 @@ int CheckTheLook(const DocumentOptions& documents) {
     return kAllConverted;
 }
 
-// --css: the style block's rules of the chosen look on standard output.
+// --css: the style block's rules of the chosen look on standard output (with --latex: the preamble's
+// definitions).
 int PrintStyleRules(const DocumentOptions& documents) {
     if (const int status = CheckTheLook(documents); status != kAllConverted) return status;
     try {
-        WriteAll(1, StyleRulesOf(documents));
+        WriteAll(1, documents.format == OutputFormat::kLatex ? LatexDefinitionsOf(documents) : StyleRulesOf(documents));
     } catch (const LookError& e) {
         WriteAll(2, UsageErrorText(LookErrorText(e)));
         return kFailure;

@@ -127,4 +127,9 @@ std::string ProgressText(std::size_t done, std::size_t total) {
     return std::to_string(done) + " van " + std::to_string(total) + " bestanden";
 }
 
+std::string LuaLatexNotice(const std::string& document) {
+    return DiagnosticPrefix() + QuotedName(document) +
+           " bevat tekens die pdflatex niet kan zetten: compileer het met lualatex\n";
+}
+
 }  // namespace vornikel::cli

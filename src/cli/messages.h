@@ -53,5 +53,7 @@ std::string OutputFolderFailedMessage(const std::string& name, const std::string
 std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document);
 
 std::string ProgressText(std::size_t done, std::size_t total);
+// A LaTeX document with characters pdflatex cannot set, said once per run.
+std::string LuaLatexNotice(const std::string& document);
 
 }  // namespace vornikel::cli

@@ -22,11 +22,24 @@ constexpr OptionSpec kOptions[] = {
              "KLEUREN is 16, 256 of truecolor; standaard truecolor als COLORTERM dat\n"
              "noemt, anders 256. Bijvoorbeeld: vornikel-cli --ansi unit.pas | less -R",
      .shownBy = ShownBy::kCli},
+    {.id = OptionId::kLatex,
+     .longName = "--latex",
+     .help = "LaTeX-documenten schrijven (NAAM.tex) die pdflatex zet in Latin Modern Mono\n"
+             "(vet en cursief) en lualatex in DejaVu Sans Mono; een bron met tekens buiten\n"
+             "West-Europees schrift vraagt lualatex, wat eenmaal wordt gemeld. Met --fragment\n"
+             "alleen de listing, om met \\input in een eigen document te zetten; --css geeft\n"
+             "de definities die dat document in zijn preambule nodig heeft",
+     .shownBy = ShownBy::kCli},
+    {.id = OptionId::kNoWrap,
+     .longName = "--no-wrap",
+     .help = "LaTeX: lange regels heel laten (in de marge) in plaats van ze aan de rand\n"
+             "af te breken met een teken; alleen met --latex",
+     .shownBy = ShownBy::kCli},
     {.id = OptionId::kFragment,
      .longName = "--fragment",
-     .help = "alleen het gekleurde blok schrijven (het element <pre> met zijn inhoud),\n"
-             "zonder het document eromheen, om in een webpagina of mail te plakken;\n"
-             "alleen met --html",
+     .help = "alleen het gekleurde blok schrijven (het element <pre> met zijn inhoud,\n"
+             "of de listing van LaTeX), zonder het document eromheen, om in een webpagina,\n"
+             "mail of LaTeX-document te zetten; alleen met --html of --latex",
      .shownBy = ShownBy::kCli},
     {.id = OptionId::kInlineCss,
      .longName = "--inline-css",
@@ -38,7 +51,8 @@ constexpr OptionSpec kOptions[] = {
      .longName = "--css",
      .help = "alleen de stijlregels van de gekozen opmaak (stijl, lettertype, grootte,\n"
              "regelnummers, Pascal-syntaxis) naar de standaarduitvoer schrijven, voor\n"
-             "een pagina met fragmenten; zonder PAD, en --html is dan niet nodig",
+             "een pagina met fragmenten; zonder PAD, en --html is dan niet nodig. Met\n"
+             "--latex de definities voor de preambule van een document met listings",
      .shownBy = ShownBy::kCli},
     {.id = OptionId::kPdf,
      .longName = "--pdf",

@@ -13,6 +13,8 @@ enum class OptionId {
     kRtf,
     kHtml,
     kAnsi,
+    kLatex,
+    kNoWrap,
     kFragment,
     kInlineCss,
     kCss,

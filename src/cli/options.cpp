@@ -75,6 +75,9 @@ struct Seen {
     bool rtf = false;
     bool html = false;
     bool ansi = false;
+    bool latex = false;
+    bool noWrap = false;
+    bool font = false;
     bool css = false;
     bool optionsEnded = false;
 };
@@ -119,6 +122,14 @@ std::string Apply(const OptionSpec& option, std::string_view name, std::optional
                 return "onbekend aantal kleuren \"" + std::string(*value) + "\" bij --ansi (kies 16, 256 of truecolor)";
             }
             break;
+        case OptionId::kLatex:
+            if (pdf) return "optie " + std::string(name) + " hoort bij vornikel-cli: vornikel --pdf maakt PDF";
+            seen.latex = true;
+            break;
+        case OptionId::kNoWrap:
+            seen.noWrap = true;
+            o.documents.wrap = false;
+            break;
         case OptionId::kRecursive: o.recursive = true; break;
         case OptionId::kLineNumbers: o.documents.lineNumbers = true; break;
         case OptionId::kFragment: o.documents.fragment = true; break;
@@ -137,6 +148,7 @@ std::string Apply(const OptionSpec& option, std::string_view name, std::optional
         case OptionId::kFont:
             if (value->empty()) return ValueMissing(option, name);
             o.documents.look.font = *value;
+            seen.font = true;
             break;
         case OptionId::kSize: {
             const auto halfPoints = ParseSize(*value);
@@ -223,7 +235,14 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
         if (o.action != Options::Action::Convert) return o;
     }
 
-    if (int{seen.rtf} + int{seen.html} + int{seen.ansi} > 1) return Usage("kies één formaat: --rtf, --html of --ansi");
+    if (int{seen.rtf} + int{seen.html} + int{seen.ansi} + int{seen.latex} > 1)
+        return Usage("kies één formaat: --rtf, --html, --ansi of --latex");
+    if (seen.noWrap && !seen.latex) return Usage("--no-wrap werkt alleen met --latex");
+    if (seen.latex) {
+        // A listing has its fonts (latex_writer.h) and no inline styles.
+        if (seen.font) return Usage("--font werkt niet met --latex: LaTeX zet de listing in zijn eigen lettertype");
+        if (o.documents.inlineCss) return Usage("--inline-css werkt alleen met --html");
+    }
     if (seen.ansi) {
         // The terminal's text has no classes, fragments or style rules, and goes to standard output.
         for (const auto& [given, option] : {std::pair{o.documents.fragment, "--fragment"},
@@ -249,11 +268,12 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
         if (!o.output.empty())
             return Usage("--css schrijft naar de standaarduitvoer en werkt niet met " + o.outputOption);
         if (!o.outputDir.empty()) return Usage("--css werkt niet met " + o.outputDirOption);
-        o.documents.format = OutputFormat::kHtml;
+        o.documents.format = seen.latex ? OutputFormat::kLatex : OutputFormat::kHtml;
         o.action = Options::Action::Css;
         return o;
     }
-    if (!pdf && !seen.rtf && !seen.html && !seen.ansi) return Usage("kies het formaat: --rtf, --html of --ansi");
+    if (!pdf && !seen.rtf && !seen.html && !seen.ansi && !seen.latex)
+        return Usage("kies het formaat: --rtf, --html, --ansi of --latex");
     if (o.paths.empty()) {
         if (!inputWaiting) return Usage("geef minstens één bestand of map op");
         o.paths.emplace_back("-");
@@ -270,7 +290,10 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
     }
     if (!o.output.empty() && o.paths.size() != 1) return Usage(o.outputOption + " werkt met precies één bestand");
     // A PDF is drawn from the RTF document.
-    o.documents.format = seen.rtf || pdf ? OutputFormat::kRtf : seen.ansi ? OutputFormat::kAnsi : OutputFormat::kHtml;
+    o.documents.format = seen.rtf || pdf ? OutputFormat::kRtf
+                         : seen.ansi     ? OutputFormat::kAnsi
+                         : seen.latex    ? OutputFormat::kLatex
+                                         : OutputFormat::kHtml;
     o.suffix = std::string(pdf ? kPdfSuffix : TParserEngine::SuffixFor(o.documents.format));
     return o;
 }

@@ -17,7 +17,7 @@ constexpr std::string_view ProgramName(Program program) noexcept {
 // The first line of the help, and of every usage error.
 constexpr std::string_view UsageLine(Program program) noexcept {
     return program == Program::kPdf ? "Gebruik: vornikel --pdf [opties] PAD...\n"
-                                    : "Gebruik: vornikel-cli --rtf|--html|--ansi [opties] PAD...\n";
+                                    : "Gebruik: vornikel-cli --rtf|--html|--ansi|--latex [opties] PAD...\n";
 }
 
 }  // namespace vornikel::cli

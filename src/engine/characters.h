@@ -75,6 +75,27 @@ inline std::size_t PutUtf8(std::uint32_t cp, char* out) noexcept {
     return 4;
 }
 
+// Walks `s`: the stretches of bytes that `copied` marks go to `plain` whole, and at every other byte
+// `special(i)` writes what stands there and returns where the text goes on. Copying clean stretches in
+// one go, as fmt's escaping does, keeps the common bytes out of the per-byte path.
+template <class Plain, class Special>
+void Walk(std::string_view s, const std::array<bool, 256>& copied, Plain plain, Special special) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (copied[static_cast<unsigned char>(s[i])]) {
+            ++i;
+            continue;
+        }
+        if (i > from) plain(s.substr(from, i - from));
+        i = special(i);
+        from = i;
+    }
+    if (from < s.size()) plain(s.substr(from));
+}
+
+// "^[" for ESC, "^?" for DEL: a control byte (below 0x20, or 0x7f) as a terminal's caret notation shows it.
+constexpr char CaretLetter(unsigned char c) noexcept { return static_cast<char>(c ^ 0x40); }
+
 // "\x9b": a byte shown by its value where it cannot be shown as a character.
 inline std::size_t PutHexByte(unsigned char c, char* out) noexcept {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -1,7 +1,7 @@
 // The kinds of text a document tells apart, in one table: for each, the runs of the Pascal reading drawn
-// in it, its entry in a look (style.h), its HTML class, its place in RTF's colour table and the text
-// style of a colour theme that gives its look. The format writers (markup_html.cpp, markup_rtf.cpp),
-// the looks (look.cpp) and the run writer (run_writer.h) take these from here, so that a new kind is a
+// in it, its entry in a look (style.h), its HTML class, its place in RTF's colour table, the text
+// style of a colour theme that gives its look and its name in LaTeX's macros. The format writers (markup_html.cpp,
+// markup_rtf.cpp), the looks (look.cpp) and the run writer (run_writer.h) take these from here, so that a new kind is a
 // row and a new format a column and a writer.
 #pragma once
 
@@ -44,18 +44,20 @@ struct Row {
     int rtfSlot;                  // its colour in RTF's colour table: the classic documents' order first
     std::string_view themeStyle;  // the text style (or editor colour) of a KDE colour theme
     bool pascalOnly;              // only the Pascal reading tells it apart
+    std::string_view latexName;   // \VkNAME{...} in LaTeX (latex_writer.h): letters only
 };
 
 // In the order of LookKind. Directive words look like reserved words.
 inline constexpr std::array<Row, 8> kTable = {{
-    {LookKind::kPlain, Bit(RunKind::kPlain), "plain", 0, "Normal", false},
-    {LookKind::kReserved, Bit(RunKind::kReserved) | Bit(RunKind::kDirectiveWord), "keyword", 7, "Keyword", false},
-    {LookKind::kComment, Bit(RunKind::kComment), "comment", 1, "Comment", false},
-    {LookKind::kDirective, Bit(RunKind::kDirective), "directive", 3, "Preprocessor", true},
-    {LookKind::kString, Bit(RunKind::kString), "string", 4, "String", true},
-    {LookKind::kNumber, Bit(RunKind::kNumber), "number", 5, "DecVal", true},
-    {LookKind::kAsm, Bit(RunKind::kAsm), "asm", 6, "Others", true},
-    {LookKind::kLineNumber, 0, "lineno", 2, "LineNumbers", false},
+    {LookKind::kPlain, Bit(RunKind::kPlain), "plain", 0, "Normal", false, "Plain"},
+    {LookKind::kReserved, Bit(RunKind::kReserved) | Bit(RunKind::kDirectiveWord), "keyword", 7, "Keyword", false,
+     "Keyword"},
+    {LookKind::kComment, Bit(RunKind::kComment), "comment", 1, "Comment", false, "Comment"},
+    {LookKind::kDirective, Bit(RunKind::kDirective), "directive", 3, "Preprocessor", true, "Directive"},
+    {LookKind::kString, Bit(RunKind::kString), "string", 4, "String", true, "String"},
+    {LookKind::kNumber, Bit(RunKind::kNumber), "number", 5, "DecVal", true, "Number"},
+    {LookKind::kAsm, Bit(RunKind::kAsm), "asm", 6, "Others", true, "Asm"},
+    {LookKind::kLineNumber, 0, "lineno", 2, "LineNumbers", false, "LineNumber"},
 }};
 inline constexpr std::size_t kCount = kTable.size();
 

@@ -7,6 +7,7 @@
 #include "byte_classes.h"
 #include "classic_reader.h"
 #include "io_error.h"
+#include "latex_writer.h"
 #include "line_highlighter.h"
 #include "make_folders.h"
 #include "pascal_scanner.h"
@@ -243,6 +244,7 @@ void WriteRunDocument(const DocumentOptions& options, SourceReader& reader, Sink
     std::array<std::string_view, kLineBatch> lines;
     while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
         for (std::size_t k = 0; k < count; ++k) {
+            writer.BeginLine();
             if (options.lineNumbers) buf.Append(numbers.Next(false));
             if (pascal) {
                 pascal::ScanLine(lines[k], state, writer);
@@ -270,7 +272,15 @@ void TParserEngine::WriteDocument(const DocumentOptions& options, SourceReader& 
         const terminal::TerminalLook look = terminal::MakeTerminalLook(
             internals_->StyleFor(options.look), options.ansiColours, !IsThemeFile(options.look.style));
         terminal::TerminalWriter writer(sink.Buffer(), look, Utf8Source);
-        WriteRunDocument(options, reader, sink, writer, internals_->index, look.numbers);
+        WriteRunDocument(options, reader, sink, writer, internals_->index, look.Numbers());
+        return;
+    }
+    if (options.format == OutputFormat::kLatex) {
+        const latex::LatexLook look =
+            latex::MakeLatexLook(internals_->StyleFor(options.look), options, !IsThemeFile(options.look.style));
+        latex::LatexWriter writer(sink.Buffer(), look, Utf8Source);
+        WriteRunDocument(options, reader, sink, writer, internals_->index, look.Numbers());
+        needsUnicodeTeX_ = writer.NeedsUnicodeEngine();
         return;
     }
     const Internals::Built& built = internals_->MarkupFor(options, Utf8Source);

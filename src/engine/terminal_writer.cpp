@@ -78,11 +78,10 @@ std::string EscapeOf(const look::KindLook& k, AnsiColours colours) {
     return parameters.empty() ? std::string() : "\x1b[" + parameters + "m";
 }
 
-// What a byte below 0x80 becomes: 1 itself, 2 "^X" (a C0 control or DEL), 0 a tab.
-constexpr std::array<std::uint8_t, 128> kAsciiWidth = [] {
-    std::array<std::uint8_t, 128> t{};
-    for (std::size_t c = 0; c < 128; ++c) t[c] = c < 0x20 || c == 0x7f ? 2 : 1;
-    t['\t'] = 0;
+// The bytes that reach the terminal as they are: printable ASCII.
+constexpr std::array<bool, 256> kCopied = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t c = 0x20; c < 0x7f; ++c) t[c] = true;
     return t;
 }();
 
@@ -101,9 +100,6 @@ TerminalLook MakeTerminalLook(const look::Style& style, AnsiColours colours, boo
         if (plain) k.background = none.background;
         look.on[static_cast<std::size_t>(row.look)] = EscapeOf(k, colours);
     }
-    const std::string& number = look.on[static_cast<std::size_t>(LookKind::kLineNumber)];
-    look.numbers.numberOn = number;
-    look.numbers.numberOff = number.empty() ? std::string_view() : std::string_view("\x1b[0m");
     return look;
 }
 
@@ -122,28 +118,28 @@ void TerminalWriter::Write(std::span<const pascal::Run> runs) {
             current_ = &on;
         }
         // Printable ASCII is copied in stretches; the rest a character at a time.
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < s.size();) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c < 0x80 && kAsciiWidth[c] == 1) {
-                ++i;
-                continue;
-            }
-            std::memcpy(p, s.data() + from, i - from);
-            p += i - from;
-            column_ += i - from;
-            if (c == '\t') {
-                const std::size_t spaces = characters::kTabWidth - column_ % characters::kTabWidth;
-                std::memset(p, ' ', spaces);
-                p += spaces;
-                column_ += spaces;
-                ++i;
-            } else if (c < 0x80) {
-                *p++ = '^';
-                *p++ = static_cast<char>(c ^ 0x40);  // ^@ .. ^_, and ^? for DEL
-                column_ += 2;
-                ++i;
-            } else {
+        characters::Walk(
+            s, kCopied,
+            [&](std::string_view plain) {
+                std::memcpy(p, plain.data(), plain.size());
+                p += plain.size();
+                column_ += plain.size();
+            },
+            [&](std::size_t i) {
+                const auto c = static_cast<unsigned char>(s[i]);
+                if (c == '\t') {
+                    const std::size_t spaces = characters::kTabWidth - column_ % characters::kTabWidth;
+                    std::memset(p, ' ', spaces);
+                    p += spaces;
+                    column_ += spaces;
+                    return i + 1;
+                }
+                if (c < 0x80) {
+                    *p++ = '^';
+                    *p++ = characters::CaretLetter(c);
+                    column_ += 2;
+                    return i + 1;
+                }
                 const characters::Character ch = characters::HighCharacterAt(s, i, utf8_);
                 if (ch.cp >= 0xA0) {
                     p += characters::PutUtf8(ch.cp, p);
@@ -153,13 +149,8 @@ void TerminalWriter::Write(std::span<const pascal::Run> runs) {
                     p += characters::PutHexByte(ch.cp != 0 ? static_cast<unsigned char>(ch.cp) : c, p);
                     column_ += 4;
                 }
-                i += ch.length;
-            }
-            from = i;
-        }
-        std::memcpy(p, s.data() + from, s.size() - from);
-        p += s.size() - from;
-        column_ += s.size() - from;
+                return i + ch.length;
+            });
         out_.SetSize(static_cast<std::size_t>(p - out_.data()));
     }
 }

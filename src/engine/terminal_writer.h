@@ -25,7 +25,13 @@ namespace vornikel::terminal {
 // Each kind's SGR escape (empty: the terminal's own look), and the line numbers' markup.
 struct TerminalLook {
     std::array<std::string, kinds::kCount> on;
-    markup::Fragments numbers;  // numberOn and numberOff; the rest empty
+    // The line numbers' markup (markup::NumberPrefix): numberOn and numberOff, the rest empty.
+    markup::Fragments Numbers() const noexcept {
+        markup::Fragments f{};
+        f.numberOn = on[static_cast<std::size_t>(LookKind::kLineNumber)];
+        if (!f.numberOn.empty()) f.numberOff = "\x1b[0m";
+        return f;
+    }
 };
 // `builtIn`: a built-in look, whose plain text keeps the terminal's colours.
 TerminalLook MakeTerminalLook(const look::Style& style, AnsiColours colours, bool builtIn);
@@ -40,6 +46,7 @@ public:
         : out_(out), look_(look), utf8_(utf8) {}
     // The document's frame: the terminal's has none.
     void Begin() {}
+    void BeginLine() {}
     void End() {}
     void Write(std::span<const pascal::Run> runs) override;
     // Ends the line: a reset and a line feed.

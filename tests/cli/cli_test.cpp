@@ -86,7 +86,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     for (const std::string opt : {"--help", "-h"}) {
         const CliResult r = Run({opt});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_NE(r.out.find("Gebruik: vornikel-cli --rtf|--html|--ansi [opties] PAD..."), std::string::npos);
+        EXPECT_NE(r.out.find("Gebruik: vornikel-cli --rtf|--html|--ansi|--latex [opties] PAD..."), std::string::npos);
         EXPECT_NE(r.out.find("Afsluitstatus"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }

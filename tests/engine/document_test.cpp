@@ -211,6 +211,21 @@ std::vector<std::string> TerminalGoldenInputs() {
     return inputs;
 }
 
+// The sources in data/latex/CASE/ are written in LaTeX only (latex_document_test.cpp compiles them): a
+// whole document in the classic look (document), one as Free Pascal reads it in a theme with characters
+// beyond pdflatex's (unicode), and a listing alone with line numbers, kept whole, in zwartwit
+// (fragment).
+std::vector<std::string> LatexGoldenInputs() {
+    std::vector<std::string> inputs;
+    for (const char* kind : {"document", "unicode", "fragment"}) {
+        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "latex" / kind)) {
+            inputs.push_back(std::move(f));
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
 // The options a golden source is converted with, but the format, and where its documents are stored.
 struct GoldenCase {
     DocumentOptions options;
@@ -261,6 +276,20 @@ GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
             options.ansiColours = AnsiColours::kTrueColour;
         }
         return {options, source, {OutputFormat::kAnsi}};
+    }
+    if (folder.parent_path().filename() == "latex") {
+        DocumentOptions options;
+        if (folder.filename() == "unicode") {
+            options.highlighting = Highlighting::kPascal;
+            options.look.style = VORNIKEL_TEST_DATA "/look/small.theme";
+        } else if (folder.filename() == "fragment") {
+            options.highlighting = Highlighting::kPascal;
+            options.lineNumbers = true;
+            options.look.style = "zwartwit";
+            options.fragment = true;
+            options.wrap = false;
+        }
+        return {options, source, {OutputFormat::kLatex}};
     }
     return {{}, std::filesystem::path(VORNIKEL_TEST_DATA) / source.filename()};
 }
@@ -325,6 +354,7 @@ INSTANTIATE_TEST_SUITE_P(PascalFiles, Golden, testing::ValuesIn(PascalGoldenInpu
 INSTANTIATE_TEST_SUITE_P(LookFiles, Golden, testing::ValuesIn(LookGoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(WebFiles, Golden, testing::ValuesIn(WebGoldenInputs()), GoldenName);
 INSTANTIATE_TEST_SUITE_P(TerminalFiles, Golden, testing::ValuesIn(TerminalGoldenInputs()), GoldenName);
+INSTANTIATE_TEST_SUITE_P(LatexFiles, Golden, testing::ValuesIn(LatexGoldenInputs()), GoldenName);
 
 // Generated sources built from the pieces that matter to the highlighter, plus the samples.
 std::vector<std::string> InvariantInputs() {

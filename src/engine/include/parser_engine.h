@@ -126,9 +126,12 @@ public:
     // as the source was read, as a filter's output does, once a long stream's encoding was settled.
     bool ConvertIfText(const Source& source, const Destination& destination);
 
+    // Whether the last LaTeX document holds a character that pdflatex cannot set: it compiles with lualatex.
+    bool LastDocumentNeedsLuaLatex() const noexcept { return needsUnicodeTeX_; }
+
     // The document's name: the source name with the format's suffix appended.
     static std::string OutputNameFor(const std::string& sourceName, OutputFormat format);
-    // The format's suffix: ".rtf" or ".htm".
+    // The format's suffix: ".rtf", ".htm", ".ans" or ".tex".
     static std::string_view SuffixFor(OutputFormat format) noexcept;
 
 private:
@@ -147,6 +150,7 @@ private:
     OutputFormat runFormat_ = OutputFormat::kHtml;  // the terminal's or LaTeX, where RtfOutput is false
     AnsiColours ansiColours_ = AnsiColours::k256;
     bool wrap_ = true;
+    bool needsUnicodeTeX_ = false;
     Look look_;
     // Counts the changes of the options above, so that a line's highlighting need not compare them.
     std::uint32_t optionsVersion_ = 0;
@@ -156,6 +160,9 @@ private:
 // Pascal reading change them), as the document writes them, for a page that holds class-based fragments.
 // The format, fragment and inlineCss do not matter. Throws LookError for a bad look.
 std::string StyleRulesOf(const DocumentOptions& options);
+// The definitions a LaTeX document needs in its preamble for the listings these options give (the look,
+// line numbers and wrapping change them), as a whole document holds them. Throws LookError for a bad look.
+std::string LatexDefinitionsOf(const DocumentOptions& options);
 
 // A whole source (the file, or the descriptor read to its end) as bytes, for ConvertText: empty when
 // ConvertIfText's text test says it is no text. Throws IoError naming the source as ConvertIfText does.

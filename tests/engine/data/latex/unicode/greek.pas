@@ -1,0 +1,3 @@
+unit Greek; { Ελληνικά, Кириллица, ─│┌┐, ™ … ² }
+const Alpha = 'αβγ'; Ya = 'Я';
+begin end.
