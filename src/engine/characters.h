@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "utf8.h"
@@ -75,17 +77,31 @@ inline std::size_t PutUtf8(std::uint32_t cp, char* out) noexcept {
     return 4;
 }
 
-// Walks `s`: the stretches of bytes that `copied` marks go to `plain` whole, and at every other byte
-// `special(i)` writes what stands there and returns where the text goes on. Copying clean stretches in
-// one go, as fmt's escaping does, keeps the common bytes out of the per-byte path.
-template <class Plain, class Special>
-void Walk(std::string_view s, const std::array<bool, 256>& copied, Plain plain, Special special) {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (copied[static_cast<unsigned char>(s[i])]) {
-            ++i;
-            continue;
+// Where the first byte of `s` from `i` on stands that is no printable ASCII (below 0x20, or 0x7f and
+// up), or s.size(): eight bytes at a time. A borrow or carry between bytes only starts at such a byte,
+// so the lowest one found is true. Byte by byte, the terminal's writer spent half its time here.
+inline std::size_t NextUnprintable(std::string_view s, std::size_t i) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    static_assert(std::endian::native == std::endian::little, "the first byte is taken as the lowest");
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        if (const std::uint64_t found = (((x - 0x20 * kOnes) & ~x) | x | (x + kOnes)) & kHigh; found != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
         }
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i] - 0x20) < 0x5f) ++i;
+    return i;
+}
+
+// Walks `s`: the stretches of bytes before each byte that `next(s, i)` finds (the first at i or after
+// it that needs more than a copy) go to `plain` whole, and at that byte `special(i)` writes what stands
+// there and returns where the text goes on. Copying clean stretches in one go, as fmt's escaping does,
+// keeps the common bytes out of the per-byte path.
+template <class Next, class Plain, class Special>
+void Walk(std::string_view s, Next next, Plain plain, Special special) {
+    std::size_t from = 0;
+    for (std::size_t i = next(s, 0); i < s.size(); i = next(s, i)) {
         if (i > from) plain(s.substr(from, i - from));
         i = special(i);
         from = i;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "characters.h"
 #include "parser_engine.h"
@@ -39,6 +40,20 @@ constexpr std::string_view EscapeOf(unsigned char c) noexcept {
         default: return {};
     }
 }
+
+constexpr std::array<std::string_view, 128> kEscapes = [] {
+    std::array<std::string_view, 128> t{};
+    for (std::size_t c = 0; c < t.size(); ++c) t[c] = EscapeOf(static_cast<unsigned char>(c));
+    return t;
+}();
+
+// Where a line may wrap inside a long stretch.
+constexpr std::string_view kBreak = "\\VkB{}";
+
+// The most a source byte becomes: its escape (a byte shown by value, "\\x9b", takes four) and a break
+// after each character written.
+constexpr std::size_t kMostPerByte = 4 * (std::string_view("\\textbackslash{}").size() + kBreak.size());
+static_assert(kMostPerByte >= characters::kTabWidth + kBreak.size());
 
 // The bytes written as they are: printable ASCII but the space and what EscapeOf changes.
 constexpr std::array<bool, 256> kCopied = [] {
@@ -149,26 +164,40 @@ LatexLook MakeLatexLook(const look::Style& style, const DocumentOptions& options
     return look;
 }
 
+LatexWriter::LatexWriter(OutputBuffer& out, const LatexLook& look, bool utf8) noexcept
+    : out_(out), look_(look), utf8_(utf8) {
+    for (std::size_t r = 0; r < pascal::kRunKinds; ++r) {
+        macros_[r] = &look.on[static_cast<std::size_t>(kinds::LookOf(static_cast<pascal::RunKind>(r)))];
+    }
+}
+
 void LatexWriter::Write(std::span<const pascal::Run> runs) {
     for (const pascal::Run& run : runs) {
-        const std::string& on = look_.on[static_cast<std::size_t>(kinds::LookOf(run.kind))];
-        out_.Append(on);
+        const std::string& on = *macros_[static_cast<std::size_t>(run.kind)];
         const std::string_view s = run.text;
+        // Room for the worst case, made once per run: the writing below goes through a plain pointer.
+        p_ = out_.Grow(out_.size(), s.size() * kMostPerByte + on.size() + 1) + out_.size();
+        std::memcpy(p_, on.data(), on.size());
+        p_ += on.size();
+        const auto next = [](std::string_view text, std::size_t i) {
+            while (i < text.size() && kCopied[static_cast<unsigned char>(text[i])]) ++i;
+            return i;
+        };
         characters::Walk(
-            s, kCopied, [&](std::string_view plain) { Plain(plain); },
+            s, next, [&](std::string_view plain) { Plain(plain); },
             [&](std::size_t i) {
                 const auto c = static_cast<unsigned char>(s[i]);
                 if (c == ' ' || c == '\t') {
                     // Spaces are active in the listing: each a fixed-width box after which a line may wrap.
                     const std::size_t spaces = c == ' ' ? 1 : characters::kTabWidth - column_ % characters::kTabWidth;
-                    out_.Grow(out_.size(), spaces);
-                    for (std::size_t k = 0; k < spaces; ++k) out_.Append(' ');
+                    std::memset(p_, ' ', spaces);
+                    p_ += spaces;
                     column_ += spaces;
                     stretch_ = 0;
                     return i + 1;
                 }
                 if (c < 0x80) {
-                    if (EscapeOf(c).empty()) {  // a control byte, shown as ^X
+                    if (kEscapes[c].empty()) {  // a control byte, shown as ^X
                         Put('^');
                         Put(static_cast<unsigned char>(characters::CaretLetter(c)));
                     } else {
@@ -178,11 +207,10 @@ void LatexWriter::Write(std::span<const pascal::Run> runs) {
                 }
                 const characters::Character ch = characters::HighCharacterAt(s, i, utf8_);
                 if (ch.cp >= 0xA0) {
-                    char bytes[4];
-                    out_.Append(std::string_view(bytes, characters::PutUtf8(ch.cp, bytes)));
+                    p_ += characters::PutUtf8(ch.cp, p_);
                     needsUnicode_ = needsUnicode_ || !PdfLatexHas(ch.cp);
                     ++column_;
-                    if (++stretch_ > kLongStretch) out_.Append("\\VkB{}");
+                    BreakAfterLongStretch();
                 } else {
                     // No character, or one of the C1 controls: its first byte by value.
                     char shown[4];
@@ -191,19 +219,21 @@ void LatexWriter::Write(std::span<const pascal::Run> runs) {
                 }
                 return i + ch.length;
             });
-        if (!on.empty()) out_.Append('}');
+        if (!on.empty()) *p_++ = '}';
+        out_.SetSize(static_cast<std::size_t>(p_ - out_.data()));
     }
 }
 
 // A character of ASCII, escaped where TeX needs it.
 void LatexWriter::Put(unsigned char c) {
-    if (const std::string_view e = EscapeOf(c); !e.empty()) {
-        out_.Append(e);
+    if (const std::string_view e = kEscapes[c & 0x7f]; !e.empty()) {
+        std::memcpy(p_, e.data(), e.size());
+        p_ += e.size();
     } else {
-        out_.Append(static_cast<char>(c));
+        *p_++ = static_cast<char>(c);
     }
     ++column_;
-    if (++stretch_ > kLongStretch) out_.Append("\\VkB{}");
+    BreakAfterLongStretch();
 }
 
 // Bytes written as they are; a long stretch may wrap after each of its characters.
@@ -211,12 +241,20 @@ void LatexWriter::Plain(std::string_view text) {
     column_ += text.size();
     if (stretch_ + text.size() <= kLongStretch) {
         stretch_ += text.size();
-        out_.Append(text);
+        std::memcpy(p_, text.data(), text.size());
+        p_ += text.size();
         return;
     }
     for (const char c : text) {
-        out_.Append(c);
-        if (++stretch_ > kLongStretch) out_.Append("\\VkB{}");
+        *p_++ = c;
+        BreakAfterLongStretch();
+    }
+}
+
+void LatexWriter::BreakAfterLongStretch() {
+    if (++stretch_ > kLongStretch) {
+        std::memcpy(p_, kBreak.data(), kBreak.size());
+        p_ += kBreak.size();
     }
 }
 

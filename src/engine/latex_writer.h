@@ -47,7 +47,7 @@ LatexLook MakeLatexLook(const look::Style& style, const DocumentOptions& options
 class LatexWriter final : public pascal::RunSink {
 public:
     // `look` must outlive the writer; `utf8`: the source's encoding (else Windows-1252).
-    LatexWriter(OutputBuffer& out, const LatexLook& look, bool utf8) noexcept : out_(out), look_(look), utf8_(utf8) {}
+    LatexWriter(OutputBuffer& out, const LatexLook& look, bool utf8) noexcept;
     void Begin() { out_.Append(look_.start); }
     // Each line is an argument of \VkL.
     void BeginLine() {
@@ -62,11 +62,15 @@ public:
     bool NeedsUnicodeEngine() const noexcept { return needsUnicode_; }
 
 private:
+    // Write at p_, in room Write made.
     void Plain(std::string_view text);
     void Put(unsigned char c);
+    void BreakAfterLongStretch();
 
     OutputBuffer& out_;
     const LatexLook& look_;
+    std::array<const std::string*, pascal::kRunKinds> macros_;  // each run kind's opening
+    char* p_ = nullptr;
     bool utf8_;
     std::size_t column_ = 0;
     std::size_t stretch_ = 0;  // characters since the last space

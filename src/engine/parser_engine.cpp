@@ -240,6 +240,7 @@ void WriteRunDocument(const DocumentOptions& options, SourceReader& reader, Sink
     markup::NumberPrefix numbers(numberMarkup, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
     pascal::PascalState state = pascal::StartState(options.dialect);
     detail::LexFlags flags;
+    classic::LineReader classicReader(index);
     const bool pascal = options.highlighting == Highlighting::kPascal;
     std::array<std::string_view, kLineBatch> lines;
     while (const std::size_t count = reader.NextLines(lines.data(), lines.size(), kLineBatchBytes)) {
@@ -249,7 +250,7 @@ void WriteRunDocument(const DocumentOptions& options, SourceReader& reader, Sink
             if (pascal) {
                 pascal::ScanLine(lines[k], state, writer);
             } else {
-                classic::ReadLine(lines[k], flags, index, writer);
+                classicReader.Read(lines[k], flags, writer);
             }
             writer.EndLine();
             sink.Flushed();

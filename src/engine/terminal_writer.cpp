@@ -78,13 +78,6 @@ std::string EscapeOf(const look::KindLook& k, AnsiColours colours) {
     return parameters.empty() ? std::string() : "\x1b[" + parameters + "m";
 }
 
-// The bytes that reach the terminal as they are: printable ASCII.
-constexpr std::array<bool, 256> kCopied = [] {
-    std::array<bool, 256> t{};
-    for (std::size_t c = 0x20; c < 0x7f; ++c) t[c] = true;
-    return t;
-}();
-
 // The most one source byte becomes: a tab's spaces.
 constexpr std::size_t kMostPerByte = characters::kTabWidth;
 
@@ -103,12 +96,26 @@ TerminalLook MakeTerminalLook(const look::Style& style, AnsiColours colours, boo
     return look;
 }
 
+TerminalWriter::TerminalWriter(OutputBuffer& out, const TerminalLook& look, bool utf8) noexcept
+    : out_(out), utf8_(utf8) {
+    for (std::size_t r = 0; r < pascal::kRunKinds; ++r) {
+        const std::string& on = look.on[static_cast<std::size_t>(kinds::LookOf(static_cast<pascal::RunKind>(r)))];
+        escapes_[r] = &on;
+        for (std::size_t before = 0; before < r; ++before) {
+            if (*escapes_[before] == on) {
+                escapes_[r] = escapes_[before];
+                break;
+            }
+        }
+    }
+}
+
 void TerminalWriter::Write(std::span<const pascal::Run> runs) {
     for (const pascal::Run& run : runs) {
-        const std::string& on = look_.on[static_cast<std::size_t>(kinds::LookOf(run.kind))];
+        const std::string& on = *escapes_[static_cast<std::size_t>(run.kind)];
         const std::string_view s = run.text;
         char* p = out_.Grow(out_.size(), s.size() * kMostPerByte + on.size() + 8) + out_.size();
-        if (current_ == nullptr || *current_ != on) {
+        if (current_ != &on) {
             if (current_ != nullptr && !current_->empty()) {
                 std::memcpy(p, "\x1b[0m", 4);
                 p += 4;
@@ -119,7 +126,7 @@ void TerminalWriter::Write(std::span<const pascal::Run> runs) {
         }
         // Printable ASCII is copied in stretches; the rest a character at a time.
         characters::Walk(
-            s, kCopied,
+            s, characters::NextUnprintable,
             [&](std::string_view plain) {
                 std::memcpy(p, plain.data(), plain.size());
                 p += plain.size();

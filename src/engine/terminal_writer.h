@@ -42,8 +42,7 @@ inline constexpr std::string_view kLineEnd = "\x1b[0m\n";
 class TerminalWriter final : public pascal::RunSink {
 public:
     // `look` must outlive the writer; `utf8`: the source's encoding (else Windows-1252).
-    TerminalWriter(OutputBuffer& out, const TerminalLook& look, bool utf8) noexcept
-        : out_(out), look_(look), utf8_(utf8) {}
+    TerminalWriter(OutputBuffer& out, const TerminalLook& look, bool utf8) noexcept;
     // The document's frame: the terminal's has none.
     void Begin() {}
     void BeginLine() {}
@@ -54,7 +53,9 @@ public:
 
 private:
     OutputBuffer& out_;
-    const TerminalLook& look_;
+    // Each run kind's escape, the same string for kinds that look alike, so that a switch is found by
+    // comparing addresses.
+    std::array<const std::string*, pascal::kRunKinds> escapes_;
     bool utf8_;
     const std::string* current_ = nullptr;  // the escape in force, none at a line's start
     std::size_t column_ = 0;
