@@ -14,9 +14,12 @@ esac
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev fonts-liberation xdg-utils help2man librsvg2-bin
                 qt6-translations-l10n libc-l10n)
 # What the tests need besides the build, among them the readers that check our documents: poppler-utils
-# (PDF) and LibreOffice Writer without its window (RTF), so that no test skips for want of one.
+# (PDF) and LibreOffice Writer without its window (RTF), tmux (the terminal), pdflatex and lualatex with
+# the fonts their documents name (LaTeX), so that no test skips for want of one.
 TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth desktop-file-utils appstream groff-base man-db bash-completion
-               dpkg-dev lintian shared-mime-info libglib2.0-bin poppler-utils libreoffice-writer-nogui)
+               dpkg-dev lintian shared-mime-info libglib2.0-bin poppler-utils libreoffice-writer-nogui
+               tmux texlive-latex-base texlive-latex-recommended texlive-fonts-recommended texlive-luatex
+               fonts-dejavu-core)
 
 install_missing() {
   local missing=() p

@@ -12,8 +12,9 @@ constexpr std::size_t kHelpColumn = 21;
 
 constexpr std::string_view kCliIntro =
     "Zet Pascal-broncode om in documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
-    "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf of NAAM.htm,\n"
-    "of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n";
+    "commentaar blauw en cursief. Het document van NAAM komt naast de bron als NAAM.rtf, NAAM.htm of\n"
+    "NAAM.tex, of met -d in een andere map; een bestaand document met die naam wordt vervangen.\n"
+    "Met --ansi gaat de bron in kleur naar de terminal.\n";
 
 constexpr std::string_view kPdfIntro =
     "Zet Pascal-broncode om in PDF-documenten met syntaxiskleuring: gereserveerde woorden vet,\n"
@@ -60,7 +61,7 @@ std::string FilledIn(std::string_view help, Program program) {
     const bool pdf = program == Program::kPdf;
     const std::pair<std::string_view, std::string_view> fills[] = {
         {"{mask}", kDefaultMask},
-        {"{document}", pdf ? "MAP/NAAM.pdf" : "MAP/NAAM.htm (of .rtf)"},
+        {"{document}", pdf ? "MAP/NAAM.pdf" : "MAP/NAAM.htm (of .rtf, .tex)"},
         {"{paper}", pdf ? "PDF" : "RTF"},
     };
     std::string text(help);

@@ -186,6 +186,11 @@ completion)
     offers vornikel-cli --html --style "" : klassiek zwartwit donker mine.theme sub
     offers vornikel-cli --html --style d : donker
     offers vornikel-cli --rtf --si : --size
+    offers vornikel-cli --l : --latex --line-numbers
+    offers vornikel-cli --latex --no : --no-wrap
+    offers vornikel-cli --a : --ansi
+    offers vornikel-cli --ansi=t : truecolor
+    offers vornikel-cli --ansi "" : unit.pas sub
   ' bash "$usr/share/bash-completion/completions/vornikel-cli"
   ;;
 
