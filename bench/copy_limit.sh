@@ -9,6 +9,8 @@
 #   -n per byte / plain      CPU per byte written with line numbers against without
 #   --pascal / classic       the Pascal reading against the classic highlighter (whole run)
 #   look / classic           another look (--font, --size, --style donker) against the classic look
+#   --ansi, --latex / html   the terminal's and LaTeX's whole run against HTML's, in each reading (the
+#                            Pascal reading's against HTML's Pascal reading); speed is the inverse
 #   start-up / true          vornikel-cli converting a one-line file against `true` (a process that does
 #                            nothing), START_REPS (30) runs of each per round: what every run pays to start
 #
@@ -160,6 +162,14 @@ for ((r = 0; r < RUNS; r++)); do
     add start.cli "$(REPS=$START_REPS cpu "$CLI" --html -o "$WORK/tiny.htm" "$WORK/tiny.pas")"
     add start.true "$(REPS=$START_REPS cpu "$TRUE")"
     add r.start "$(div "$(last start.cli)" "$(last start.true)")"
+    for fmt in ansi latex; do
+        add "run.$fmt" "$(cpu "$CLI" --$fmt -o "$WORK/doc.$fmt" "$WORK/src.pas")"
+        add "run.html" "$(cpu "$CLI" --html -o "$WORK/doc.html" "$WORK/src.pas")"
+        add "r.run.$fmt" "$(div "$(last run.$fmt)" "$(last run.html)")"
+        add "runpas.$fmt" "$(cpu "$CLI" --$fmt --pascal -o "$WORK/pas.$fmt" "$WORK/src.pas")"
+        add "runpas.html" "$(cpu "$CLI" --html --pascal -o "$WORK/pas.html" "$WORK/src.pas")"
+        add "r.runpas.$fmt" "$(div "$(last runpas.$fmt)" "$(last runpas.html)")"
+    done
     for fmt in html rtf; do
         "$CLI" --$fmt -o "$WORK/doc.$fmt" "$WORK/src.pas"
         size=$(stat -c %s "$WORK/doc.$fmt")
@@ -190,6 +200,10 @@ echo "CPU seconds: medians. Ratios: the median of each round's ratio (middle hal
 ms() { m "$1" | awk '{ print $1 * 1000 }'; }
 printf 'start-up: a one-line file %.1f ms, true %.1f ms; start-up / true %s\n' "$(ms start.cli)" "$(ms start.true)" \
     "$(mr r.start)"
+for fmt in ansi latex; do
+    printf '%s: %s s (html %s s), --pascal %s s (html %s s); / html %s, --pascal / html --pascal %s\n' "$fmt" \
+        "$(m run.$fmt)" "$(m run.html)" "$(m runpas.$fmt)" "$(m runpas.html)" "$(mr r.run.$fmt)" "$(mr r.runpas.$fmt)"
+done
 for fmt in html rtf; do
     echo "$fmt: conversion $(m conv.$fmt) s, copy $(m copy.$fmt) s, --pascal $(m pascal.$fmt) s, look $(m look.$fmt) s"
     printf '  %-26s %s\n' "conversion / copy" "$(mr r.conv.$fmt)" "pipe / file" "$(mr r.pipe.$fmt)" \

@@ -187,9 +187,19 @@ void LatexWriter::Write(std::span<const pascal::Run> runs) {
             s, next, [&](std::string_view plain) { Plain(plain); },
             [&](std::size_t i) {
                 const auto c = static_cast<unsigned char>(s[i]);
-                if (c == ' ' || c == '\t') {
+                if (c == ' ') {
                     // Spaces are active in the listing: each a fixed-width box after which a line may wrap.
-                    const std::size_t spaces = c == ' ' ? 1 : characters::kTabWidth - column_ % characters::kTabWidth;
+                    // Taken together: indentation is most of a source's spaces.
+                    std::size_t end = i + 1;
+                    while (end < s.size() && s[end] == ' ') ++end;
+                    std::memset(p_, ' ', end - i);
+                    p_ += end - i;
+                    column_ += end - i;
+                    stretch_ = 0;
+                    return end;
+                }
+                if (c == '\t') {
+                    const std::size_t spaces = characters::kTabWidth - column_ % characters::kTabWidth;
                     std::memset(p_, ' ', spaces);
                     p_ += spaces;
                     column_ += spaces;
