@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -159,6 +160,18 @@ std::vector<std::string> GoldenInputs() {
     return inputs;
 }
 
+// The sources in data/GROUP/FOLDER/ for each of `folders`, sorted.
+std::vector<std::string> GroupInputs(const char* group, std::initializer_list<const char*> folders) {
+    std::vector<std::string> inputs;
+    for (const char* folder : folders) {
+        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / group / folder)) {
+            inputs.push_back(std::move(f));
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
 std::vector<std::string> PascalGoldenInputs() {
     std::vector<std::string> inputs;
     for (const PascalDialectName& d : kPascalDialects) {
@@ -172,59 +185,27 @@ std::vector<std::string> PascalGoldenInputs() {
 
 // The sources in data/look/STYLE/ are converted in that built-in style (data/look/theme/ in the theme
 // data/look/small.theme, with another font and size); a ".pp" source there as Free Pascal reads it.
-std::vector<std::string> LookGoldenInputs() {
-    std::vector<std::string> inputs;
-    for (const char* style : {"zwartwit", "donker", "theme"}) {
-        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "look" / style)) {
-            inputs.push_back(std::move(f));
-        }
-    }
-    std::sort(inputs.begin(), inputs.end());
-    return inputs;
-}
+std::vector<std::string> LookGoldenInputs() { return GroupInputs("look", {"zwartwit", "donker", "theme"}); }
 
 // The sources in data/web/CASE/ are converted for web pages and mail, in HTML only: a fragment in the
 // classic look (fragment), a fragment with inline styles in the dark look with line numbers
 // (fragment_inline), a whole document with inline styles as Free Pascal reads it (inline_pascal).
 std::vector<std::string> WebGoldenInputs() {
-    std::vector<std::string> inputs;
-    for (const char* kind : {"fragment", "fragment_inline", "inline_pascal"}) {
-        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "web" / kind)) {
-            inputs.push_back(std::move(f));
-        }
-    }
-    std::sort(inputs.begin(), inputs.end());
-    return inputs;
+    return GroupInputs("web", {"fragment", "fragment_inline", "inline_pascal"});
 }
 
 // The sources in data/terminal/CASE/ are written for the terminal only: in the classic look and 16
 // colours as the classic highlighter reads them (classic16), with line numbers in 256 colours as Free
 // Pascal reads them (pascal256), in the theme data/look/small.theme in 24-bit colour (theme_truecolor).
 std::vector<std::string> TerminalGoldenInputs() {
-    std::vector<std::string> inputs;
-    for (const char* kind : {"classic16", "pascal256", "theme_truecolor"}) {
-        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "terminal" / kind)) {
-            inputs.push_back(std::move(f));
-        }
-    }
-    std::sort(inputs.begin(), inputs.end());
-    return inputs;
+    return GroupInputs("terminal", {"classic16", "pascal256", "theme_truecolor"});
 }
 
 // The sources in data/latex/CASE/ are written in LaTeX only (latex_document_test.cpp compiles them): a
 // whole document in the classic look (document), one as Free Pascal reads it in a theme with characters
 // beyond pdflatex's (unicode), and a listing alone with line numbers, kept whole, in zwartwit
 // (fragment).
-std::vector<std::string> LatexGoldenInputs() {
-    std::vector<std::string> inputs;
-    for (const char* kind : {"document", "unicode", "fragment"}) {
-        for (std::string& f : SourcesIn(std::filesystem::path(VORNIKEL_TEST_DATA) / "latex" / kind)) {
-            inputs.push_back(std::move(f));
-        }
-    }
-    std::sort(inputs.begin(), inputs.end());
-    return inputs;
-}
+std::vector<std::string> LatexGoldenInputs() { return GroupInputs("latex", {"document", "unicode", "fragment"}); }
 
 // The options a golden source is converted with, but the format, and where its documents are stored.
 struct GoldenCase {
