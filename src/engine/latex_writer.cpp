@@ -138,8 +138,9 @@ LatexLook MakeLatexLook(const look::Style& style, const DocumentOptions& options
                 "\\newcommand*{\\VkB}{\\discretionary{\\VkWrapMark}{}{}}\n"
               : "\\newcommand*{\\VkB}{}\n";
     d += "\\newcommand*{\\VkSpace}{\\hbox to\\VkCharWidth{}\\VkB}\n"
-         "\\newcommand*{\\VkL}[1]{\\hangindent=2\\VkCharWidth\\hangafter=1\\leavevmode\\strut#1\\par}\n"
-         "\\newenvironment{VkListing}{\\par\\ttfamily\\fontsize{" +
+         "\\newcommand*{\\VkL}[1]{\\hangindent=\\dimexpr\\VkCharWidth*\\numexpr\\VkHang+2\\relax\\relax\\hangafter=1%\n"
+         "  \\leavevmode\\strut#1\\par}\n"
+         "\\newenvironment{VkListing}[1][0]{\\par\\def\\VkHang{#1}\\ttfamily\\fontsize{" +
          Points(halfPoints) + "}{" + Points(halfPoints * 6 / 5) + "}\\selectfont";
     const look::KindLook& plain = style[LookKind::kPlain];
     if (plain.colour && !builtIn) d += "\\color[HTML]{" + HtmlColour(*plain.colour) + "}";
@@ -153,12 +154,11 @@ LatexLook MakeLatexLook(const look::Style& style, const DocumentOptions& options
 
     look.numberOn = "\\Vk" + std::string(kinds::Of(LookKind::kLineNumber).latexName) + "{";
     if (options.fragment) {
-        look.start = "\\begin{VkListing}\n";
         look.stop = "\\end{VkListing}\n";
     } else {
         look.start = std::string(kDocumentHead) + d;
         if (style.page && !builtIn) look.start += "\\pagecolor[HTML]{" + HtmlColour(*style.page) + "}\n";
-        look.start += "\\begin{document}\n\\begin{VkListing}\n";
+        look.start += "\\begin{document}\n";
         look.stop = "\\end{VkListing}\n\\end{document}\n";
     }
     return look;
@@ -169,6 +169,17 @@ LatexWriter::LatexWriter(OutputBuffer& out, const LatexLook& look, bool utf8) no
     for (std::size_t r = 0; r < pascal::kRunKinds; ++r) {
         macros_[r] = &look.on[static_cast<std::size_t>(kinds::LookOf(static_cast<pascal::RunKind>(r)))];
     }
+}
+
+void LatexWriter::Begin(std::size_t numberColumns) {
+    out_.Append(look_.start);
+    out_.Append("\\begin{VkListing}");
+    if (numberColumns > 0) {
+        out_.Append('[');
+        out_.Append(std::to_string(numberColumns));
+        out_.Append(']');
+    }
+    out_.Append('\n');
 }
 
 void LatexWriter::Write(std::span<const pascal::Run> runs) {

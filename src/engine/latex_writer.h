@@ -1,5 +1,6 @@
 // LaTeX's format: runs of either reading (classic_reader.h, pascal_scanner.h) written as a listing
-// for pdflatex or lualatex. The listing is an environment (VkListing) of lines (\VkL{...}), each kind's
+// for pdflatex or lualatex. The listing is an environment (VkListing, with the width of its line numbers
+// as an optional argument) of lines (\VkL{...}), each kind's
 // text in a macro of its own (\VkKeyword{...}, named in kinds.h), all defined by the preamble's
 // definitions (what `--latex --css` prints), so that a document that holds fragments defines them once.
 //
@@ -31,8 +32,8 @@ namespace vornikel::latex {
 struct LatexLook {
     std::array<std::string, kinds::kCount> on;  // "\VkKeyword{", or empty where the kind looks plain
     std::string definitions;                    // the preamble's definitions
-    std::string start, stop;                    // the document's frame (or the listing's, for a fragment)
-    std::string numberOn;                       // "\VkLineNumber{"
+    std::string start, stop;  // the document's frame around the listing's (empty and the listing's, for a fragment)
+    std::string numberOn;     // "\VkLineNumber{"
     // The line numbers' markup (markup::NumberPrefix): numberOn and numberOff, the rest empty.
     markup::Fragments Numbers() const noexcept {
         markup::Fragments f{};
@@ -48,7 +49,8 @@ class LatexWriter final : public pascal::RunSink {
 public:
     // `look` must outlive the writer; `utf8`: the source's encoding (else Windows-1252).
     LatexWriter(OutputBuffer& out, const LatexLook& look, bool utf8) noexcept;
-    void Begin() { out_.Append(look_.start); }
+    // `numberColumns`: the line numbers' width with their space, which wrapped lines are indented past.
+    void Begin(std::size_t numberColumns);
     // Each line is an argument of \VkL.
     void BeginLine() {
         out_.Append("\\VkL{");

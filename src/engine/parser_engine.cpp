@@ -236,8 +236,9 @@ template <class Sink, class Writer>
 void WriteRunDocument(const DocumentOptions& options, SourceReader& reader, Sink& sink, Writer& writer,
                       const ReservedWordIndex& index, const markup::Fragments& numberMarkup) {
     OutputBuffer& buf = sink.Buffer();
-    writer.Begin();
-    markup::NumberPrefix numbers(numberMarkup, options.lineNumbers ? DigitsOf(reader.LineCount()) : 1);
+    const std::size_t digits = options.lineNumbers ? DigitsOf(reader.LineCount()) : 1;
+    writer.Begin(options.lineNumbers ? digits + 1 : 0);
+    markup::NumberPrefix numbers(numberMarkup, digits);
     pascal::PascalState state = pascal::StartState(options.dialect);
     detail::LexFlags flags;
     classic::LineReader classicReader(index);

@@ -44,7 +44,7 @@ public:
     // `look` must outlive the writer; `utf8`: the source's encoding (else Windows-1252).
     TerminalWriter(OutputBuffer& out, const TerminalLook& look, bool utf8) noexcept;
     // The document's frame: the terminal's has none.
-    void Begin() {}
+    void Begin(std::size_t /*numberColumns*/) {}
     void BeginLine() {}
     void End() {}
     void Write(std::span<const pascal::Run> runs) override;
