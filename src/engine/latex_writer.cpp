@@ -47,8 +47,10 @@ constexpr std::array<std::string_view, 128> kEscapes = [] {
     return t;
 }();
 
-// Where a line may wrap inside a long stretch.
-constexpr std::string_view kBreak = "\\VkB{}";
+// Where a line may wrap inside a long stretch: a character the listing makes active (\VkB), which the
+// source's own | never is (kEscapes). One byte: written after most characters of a long stretch, as
+// "\\VkB{}" it made a third of a LaTeX document of Free Pascal's sources.
+constexpr std::string_view kBreak = "|";
 
 // The most a source byte becomes: its escape (a byte shown by value, "\\x9b", takes four) and a break
 // after each character written.
@@ -149,8 +151,9 @@ LatexLook MakeLatexLook(const look::Style& style, const DocumentOptions& options
          "  \\parfillskip=0pt plus1fil\\pretolerance=-1\\tolerance=10000\\hyphenpenalty=0\\exhyphenpenalty=0\n"
          "  \\doublehyphendemerits=0\\finalhyphendemerits=0\\hbadness=10000";
     if (!wrap) d += "\\hfuzz=\\maxdimen";
-    d += "\\obeyspaces\n"
-         "  \\begingroup\\lccode`\\~=`\\ \\lowercase{\\endgroup\\def~}{\\VkSpace}}{\\par}\n";
+    d += "\\obeyspaces\\catcode`\\|=\\active\n"
+         "  \\begingroup\\lccode`\\~=`\\ \\lowercase{\\endgroup\\def~}{\\VkSpace}%\n"
+         "  \\begingroup\\lccode`\\~=`\\|\\lowercase{\\endgroup\\let~}\\VkB}{\\par}\n";
 
     look.numberOn = "\\Vk" + std::string(kinds::Of(LookKind::kLineNumber).latexName) + "{";
     if (options.fragment) {
