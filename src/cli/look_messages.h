@@ -1,19 +1,13 @@
-// The Dutch sentences about a document's look (look.h): a bad font, size or style, and the colours that
-// gave way on white paper. Qt-free, so that vornikel-cli and the window say them alike.
+// The look's sentences (look_texts.h, shared with the window) under the names the command line's parts
+// call them by.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "look.h"
+#include "look_texts.h"
 
 namespace vornikel::cli {
 
-// What is wrong with the look, naming it, without the program's name or a line end.
-std::string LookErrorText(const LookError& error);
-// One line (ending in a line break) for the colours of `style` that gave way in RTF, or empty when none did.
-std::string GivenWayText(const std::string& style, const std::vector<GivenWay>& given);
-// The usage error for a --size value that is no whole or half point size from 6 to 72.
-std::string BadSizeText(const std::string& value);
+using texts::BadSizeText;
+using texts::GivenWayText;
+using texts::LookErrorText;
 
 }  // namespace vornikel::cli
