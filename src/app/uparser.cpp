@@ -1,7 +1,6 @@
 #include "uparser.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>

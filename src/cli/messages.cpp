@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <atomic>
+#include <string_view>
 
 #include "options.h"
 
