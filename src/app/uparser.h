@@ -69,7 +69,8 @@ public:
     QWidget* ClientArea() const noexcept { return client_; }
 
     // Takes `look` (font, size, style) for the next runs when it is sound; a bad font, size or theme file
-    // is said in a message and the look stays. True when taken. The Opties menu's font and style end here.
+    // is said in a message and the look stays. True when taken. Done by the Opties menu (options_menu.h),
+    // whose font and style entries end there too.
     bool SetLook(const Look& look);
 
     // Event handlers.
@@ -86,13 +87,14 @@ public:
     // `sourceName` is the source it was made from (by default the document's name without ".rtf"), read
     // again when the document is copied as HTML, and named in the printed pages' header.
     void ShowPreview(const std::string& documentName, const std::string& sourceName = {});
-    // In preview mode: the document onto the clipboard as RTF, HTML and plain text (Document kopiëren),
-    // and the document to the printer through the print preview (Afdrukken...).
+    // In preview mode, by the preview pane (preview_pane.h): the document onto the clipboard as RTF, HTML
+    // and plain text (Document kopiëren), and the document to the printer through the print preview.
     void CopyDocument();
     void PrintDocument();
 
-    // The directory the controls show, which is the process's current directory. Entering another one
-    // refills the lists; one that cannot be entered is reported and nothing changes (false).
+    // By the file chooser (file_chooser.h): the directory the controls show, which is the process's current
+    // directory. Entering another one refills the lists; one that cannot be entered is reported and
+    // nothing changes (false).
     const std::string& Directory() const;
     bool ChangeDirectory(const std::string& path);
     // The file list's entries, as the file system names them.
