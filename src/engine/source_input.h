@@ -1,7 +1,7 @@
 // Where a SourceReader's bytes come from (source_reader.h): opening a file or taking a descriptor, the read
 // buffer kept in a per-thread pool, and the spool, an unlinked temporary file that keeps what was read
 // ahead of a stream until it is read again. SourceInput owns its descriptor and buffer and moves with
-// them; what the bytes mean (encoding_scan.h) and where their lines end (line_splitter.h) is not its
+// them; what the bytes mean (encoding_decision.h) and where their lines end (line_splitter.h) is not its
 // business.
 #pragma once
 
