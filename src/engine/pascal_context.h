@@ -240,8 +240,10 @@ public:
                     (info.word == Word::kSealed || info.word == Word::kAbstract || info.word == Word::kHelper)) {
                     return RunKind::kDirectiveWord;
                 }
+                // The body's first member: read as any member is right after the body's start.
                 OpenTypeBody();
-                return Name(info, end);
+                Token(kPrevIdent);
+                return InStatementsOrMembers(info, end, kPrevBodyStart);
             default: break;
         }
         return InStatementsOrMembers(info, end, before);
