@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kinds.h"
 #include "pascal_line.h"
-#include "pascal_scanner.h"
 #include "pascal_state.h"
 #include "pascal_words.h"
 
