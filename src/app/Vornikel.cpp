@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     const vornikel::app::StartFiles files = vornikel::app::ResolveStartFiles(line.paths);
 
     vornikel::TForm1 Form1;
-    vornikel::app::OpenStartFiles(Form1, files);
+    Form1.OpenStartFiles(files);
     Form1.show();
     // Once the window is there to carry the message.
     WhenExposed report(Form1, [&files] { vornikel::app::ReportRefused(files); });

@@ -7,7 +7,6 @@
 
 #include "file_lister.h"
 #include "nldlg32.h"
-#include "uparser.h"
 
 namespace vornikel::app {
 
@@ -116,15 +115,6 @@ StartFiles ResolveStartFiles(const std::vector<std::string>& paths) {
         start.names.push_back(path.filename().string());
     }
     return start;
-}
-
-void OpenStartFiles(TForm1& form, const StartFiles& files) {
-    if (files.directory.empty() || !form.ChangeDirectory(files.directory)) return;
-    if (files.names.empty()) {
-        form.DirectoryListBox1Change();
-    } else {
-        form.SelectFiles(files.names);
-    }
 }
 
 void ReportRefused(const StartFiles& files) {

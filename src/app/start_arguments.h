@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace vornikel {
-class TForm1;
-}
-
 namespace vornikel::app {
 
 struct CommandLine {
@@ -40,9 +36,6 @@ struct StartFiles {
     QStringList refused;             // one line for each path that is not opened, naming it and why
 };
 StartFiles ResolveStartFiles(const std::vector<std::string>& paths);
-
-// Shows the directory and selects the files; the window need not be shown yet.
-void OpenStartFiles(TForm1& form, const StartFiles& files);
 
 // The Dutch error dialog naming every refused path, once; nothing when none was refused.
 void ReportRefused(const StartFiles& files);

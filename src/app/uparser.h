@@ -1,16 +1,18 @@
 // The main window. TForm1 is the window and the conversion engine at once: it derives from the engine
-// (parser_engine.h), so a run converts with the window's own engine state, and it wires the controls to
-// it. What it draws on:
+// (parser_engine.h), so a run converts with the window's own engine state. It lays out the controls,
+// wires its parts to each other and to the engine, and runs the conversion; the parts do the rest:
 //
-//   file_lister.h   the directory's files and subdirectories for the file controls
-//   watched_file_list.h  the file list that follows its directory
-//   Misc.h          the text test and handing a document to the desktop
-//   nldlg32.h       the Dutch message dialogs of the run
-//   preview.h       an RTF document made into the preview's rich text
+//   file_chooser.h  drive, directory tree, file list and filter: the files of a run
+//   options_menu.h  the Opties menu, its choices kept between starts, where the documents go
+//   preview_pane.h  the preview of the last RTF document, copied and printed from the Bestand menu
+//   widgets.h       the controls' small widgets: fixed rows, the tree, the red buttons
+//   busy_cursor.h   the busy cursor of a run, lifted while its dialogs wait
+//   nldlg32.h       the Dutch message dialogs of the run; run_texts.h their sentences about files
+//   start_arguments.h  files or a directory to open, from the command line or dropped on the window
 //   application.h   the main window and the top-level error display
 //
 // TForm1 and the given interface's other names (NlMessageDlg, ShellOpen) live in namespace vornikel
-// beside the engine they share it with; the window's own helpers are in vornikel::app.
+// beside the engine they share it with; the window's own parts are in vornikel::app.
 //
 // Two modes: selection (lists, selectors and the two conversion buttons) and preview (the rich-text view
 // and the button that closes it). Every handler runs on the window's thread; a run is synchronous.
@@ -19,30 +21,28 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "file_mask.h"
 #include "parser_engine.h"
 
-class QAction;
 class QComboBox;
 class QListView;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QShortcut;
-class QTextDocument;
 class QTextEdit;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace vornikel {
 
 namespace app {
+class FileChooser;
+class OptionsMenu;
+class PreviewPane;
 class WatchedFileList;
-struct KeptChoices;
+struct StartFiles;
 }  // namespace app
 
 class TForm1 : public QWidget, public TParserEngine {
@@ -69,7 +69,8 @@ public:
     QWidget* ClientArea() const noexcept { return client_; }
 
     // Takes `look` (font, size, style) for the next runs when it is sound; a bad font, size or theme file
-    // is said in a message and the look stays. True when taken. The Opties menu's font and style end here.
+    // is said in a message and the look stays. True when taken. Done by the Opties menu (options_menu.h),
+    // whose font and style entries end there too.
     bool SetLook(const Look& look);
 
     // Event handlers.
@@ -86,19 +87,20 @@ public:
     // `sourceName` is the source it was made from (by default the document's name without ".rtf"), read
     // again when the document is copied as HTML, and named in the printed pages' header.
     void ShowPreview(const std::string& documentName, const std::string& sourceName = {});
-    // In preview mode: the document onto the clipboard as RTF, HTML and plain text (Document kopiëren),
-    // and the document to the printer through the print preview (Afdrukken...).
+    // In preview mode, by the preview pane (preview_pane.h): the document onto the clipboard as RTF, HTML
+    // and plain text (Document kopiëren), and the document to the printer through the print preview.
     void CopyDocument();
     void PrintDocument();
 
-    // The directory the controls show, which is the process's current directory. Entering another one
-    // refills the lists; one that cannot be entered is reported and nothing changes (false).
+    // By the file chooser (file_chooser.h): the directory the controls show, which is the process's current
+    // directory. Entering another one refills the lists; one that cannot be entered is reported and
+    // nothing changes (false).
     const std::string& Directory() const;
     bool ChangeDirectory(const std::string& path);
     // The file list's entries, as the file system names them.
     const std::vector<std::string>& FileNames() const;
     // The file list that follows the shown directory.
-    app::WatchedFileList* FileList() const noexcept { return fileList_; }
+    app::WatchedFileList* FileList() const noexcept;
     // Selects the entries named `names` (files of the shown directory) in place of the selection, under
     // the first filter that lists all of them, and enables the buttons; for files given at start.
     void SelectFiles(const std::vector<std::string>& names);
@@ -107,6 +109,9 @@ public:
     // list, and is reported when `reportErrors`. The list follows its directory by itself (a change is
     // picked up within a second); F5 calls this at once.
     void RefreshFileList(bool reportErrors);
+    // Shows the directory and selects the files given at start or dropped; the window need not be shown
+    // yet.
+    void OpenStartFiles(const app::StartFiles& files);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -119,55 +124,20 @@ protected:
 
 private:
     void CreateMenus();
-    // Sets the menu's choices (and the engine's options they stand for), kept for the next start when
-    // `keep`.
-    void ApplyChoices(const app::KeptChoices& choices, bool keep);
-    void KeepChoices() const;
-    // Asks for the folder the documents go to; false when the user cancels.
-    bool ChooseOutputFolder();
-    void ShowOutputFolder();
-    void ShowLook();
-    void ChooseFont();
-    void ChooseThemeFile();
-    // Where the run writes the document of `source`: beside it, or in the output folder.
-    std::string DocumentNameFor(const std::string& source, OutputFormat format) const;
     void CreateControls();
     void KeepOnScreen();
     int MenuBarHeight() const;
-    void FillDrives();
-    void FillFileList(const FileMask& mask);
     void SelectionButtonsFollow();
-    void ShowDirectoryTree(const std::string& dir, const std::vector<std::string>& subdirs);
     void SetPreviewMode(bool preview);
-    void SelectDriveOf(const std::string& dir);
-    void DriveChosen(int index);
-    void FilterChosen(int index);
-    void DirectoryChosen(QTreeWidgetItem* item);
 
-    QMenuBar* menuBar_;
-    QAction* copyAction_;
-    QAction* printAction_;
-    QMenu* optionsMenu_;
-    QAction* lineNumbersAction_;
-    QAction* pascalAction_;
-    QMenu* dialectMenu_;
-    QMenu* styleMenu_;
-    QAction* themeAction_;
-    QAction* besideAction_;
-    QAction* folderAction_;
-    std::string outputFolder_;  // empty: beside the sources
-    QWidget* client_;
-    app::WatchedFileList* fileList_;
-    int filterIndex_ = 0;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    app::OptionsMenu* optionsMenu_ = nullptr;
+    QWidget* client_ = nullptr;
+    app::FileChooser* chooser_ = nullptr;
+    app::PreviewPane* preview_ = nullptr;
     QElapsedTimer shownAt_;  // since the first show
-    // The directory last shown on each volume, by the volume's root.
-    std::map<std::string, std::string> lastDirectoryOnVolume_;
-    QTextDocument* previewDocument_ = nullptr;
-    // What the preview shows: the document's bytes, its source and the options it was made with.
-    std::string previewRtf_;
-    std::string previewSource_;
-    DocumentOptions previewOptions_;
-    QShortcut* closeKey_;
+    QShortcut* closeKey_ = nullptr;
 };
 
 }  // namespace vornikel

@@ -17,6 +17,7 @@
 #include "make_folders.h"
 #include "messages.h"
 #include "parser_engine.h"
+#include "run_texts.h"
 
 namespace vornikel::cli {
 
@@ -189,7 +190,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion
                     return OutputFolderFailedMessage(item.path, e.Path(), "kan niet worden gemaakt", e.Reason());
                 });
             }
-            if (e.Path() == item.output && (e.Error() == EACCES || e.Error() == EROFS)) {
+            if (e.Path() == item.output && texts::FolderRefuses(e.Error())) {
                 return Failure(item.path, [&] {
                     return OutputFolderFailedMessage(item.path, FolderOf(item.output), "kan niet worden beschreven",
                                                      e.Reason());

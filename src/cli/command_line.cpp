@@ -10,7 +10,7 @@
 
 #include "file_list.h"
 #include "help_text.h"
-#include "look_messages.h"
+#include "look_texts.h"
 #include "messages.h"
 #include "options.h"
 #include "parser_engine.h"
@@ -115,12 +115,12 @@ int CheckTheLook(const DocumentOptions& documents) {
     try {
         const std::vector<GivenWay> given = CheckLook(documents.look);
         if (documents.format == OutputFormat::kRtf) {
-            if (const std::string text = GivenWayText(documents.look.style, given); !text.empty()) {
+            if (const std::string text = texts::GivenWayText(documents.look.style, given); !text.empty()) {
                 WriteAll(2, DiagnosticPrefix() + text);
             }
         }
     } catch (const LookError& e) {
-        WriteAll(2, UsageErrorText(LookErrorText(e)));
+        WriteAll(2, UsageErrorText(texts::LookErrorText(e)));
         return kFailure;
     }
     return kAllConverted;
@@ -133,7 +133,7 @@ int PrintStyleRules(const DocumentOptions& documents) {
     try {
         WriteAll(1, documents.format == OutputFormat::kLatex ? LatexDefinitionsOf(documents) : StyleRulesOf(documents));
     } catch (const LookError& e) {
-        WriteAll(2, UsageErrorText(LookErrorText(e)));
+        WriteAll(2, UsageErrorText(texts::LookErrorText(e)));
         return kFailure;
     }
     return kAllConverted;

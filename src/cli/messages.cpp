@@ -1,8 +1,7 @@
 #include "messages.h"
 
 #include <atomic>
-
-#include "io_error.h"
+#include <string_view>
 
 namespace vornikel::cli {
 
@@ -15,13 +14,6 @@ std::string Diagnostic(const std::string& text) {
     line += '\n';
     return line;
 }
-
-void AppendOctal(std::string& out, unsigned char c) {
-    out += '\\';
-    out += static_cast<char>('0' + (c >> 6));
-    out += static_cast<char>('0' + ((c >> 3) & 7));
-    out += static_cast<char>('0' + (c & 7));
-}
 }  // namespace
 
 void SetProgram(Program program) noexcept { gProgram.store(program, std::memory_order_relaxed); }
@@ -32,39 +24,6 @@ std::string DiagnosticPrefix() {
     std::string prefix(ProgramName(CurrentProgram()));
     prefix += ": ";
     return prefix;
-}
-
-std::string QuotedName(std::string_view name) {
-    std::string out;
-    out.reserve(name.size() + 2);
-    out += '"';
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\v': out += "\\v"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    AppendOctal(out, c);
-                } else if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                           static_cast<unsigned char>(name[i + 1]) <= 0x9f) {
-                    // U+0080 to U+009F: a terminal may take them for its own commands.
-                    AppendOctal(out, c);
-                    AppendOctal(out, static_cast<unsigned char>(name[++i]));
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
 }
 
 std::string VersionText(Program program) {
@@ -80,23 +39,14 @@ std::string UsageErrorText(const std::string& error) {
            (program == Program::kPdf ? " --pdf --help\n" : " --help\n");
 }
 
-std::string NotTextMessage(const std::string& name) { return Diagnostic(QuotedName(name) + " is geen ASCII bestand."); }
+std::string NotTextMessage(const std::string& name) { return Diagnostic(texts::NotTextText(texts::kOneLine, name)); }
 
 std::string ConversionFailedMessage(const std::string& name, const IoError& error, const std::string& document) {
-    const std::string& path = error.Path();
-    std::string what;
-    if (path == name) {
-        what = "kan niet worden gelezen";
-    } else if (path == document) {
-        what = "kan niet worden omgezet naar " + QuotedName(path);
-    } else {
-        what = "kan niet worden omgezet: " + QuotedName(path);
-    }
-    return Diagnostic(QuotedName(name) + " " + what + ": " + error.Reason());
+    return Diagnostic(texts::ConversionFailedText(texts::kOneLine, name, error, document));
 }
 
 std::string ConversionFailedMessage(const std::string& name, const std::string& what) {
-    return Diagnostic(QuotedName(name) + " kan niet worden omgezet: " + what);
+    return Diagnostic(texts::ConversionFailedText(texts::kOneLine, name, what));
 }
 
 std::string CannotReadMessage(const std::string& name, const std::string& reason) {
@@ -114,8 +64,7 @@ std::string NoMatchingFilesMessage(const std::string& dir, const std::string& ma
 
 std::string OutputFolderFailedMessage(const std::string& name, const std::string& folder, const std::string& what,
                                       const std::string& reason) {
-    return Diagnostic(QuotedName(name) + " kan niet worden omgezet: map " + QuotedName(folder) + " " + what + ": " +
-                      reason);
+    return Diagnostic(texts::OutputFolderFailedText(texts::kOneLine, name, folder, what, reason));
 }
 
 std::string SameDocumentError(const std::string& first, const std::string& second, const std::string& document) {

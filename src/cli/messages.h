@@ -1,13 +1,13 @@
 // Every text vornikel-cli (and `vornikel --pdf`) shows to people, in Dutch like the rest of the program.
-// The engine reports failures as IoError values; only here do they become sentences. Diagnostics take
-// the GNU form: one line each, the program's name first ("vornikel-cli: "), names in double quotes with
-// control characters escaped.
+// The sentences about files and looks that the window says as well come from src/texts; here they are
+// framed as diagnostics of the GNU form: one line each, the program's name first ("vornikel-cli: "),
+// names in double quotes with control characters escaped.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "program.h"
+#include "run_texts.h"
 
 namespace vornikel {
 class IoError;
@@ -26,13 +26,10 @@ std::string DiagnosticPrefix();
 // The usage error line plus the usage and a pointer to --help.
 std::string UsageErrorText(const std::string& error);
 
-// A name (or any text from the command line) in double quotes, escaped as in C where it would break
-// the line or mislead a terminal: \n, \t and the like, other control characters as octal escapes
-// (also those of UTF-8's second control block), and the quote and backslash themselves. Other bytes,
-// those of names in no known encoding among them, pass as they are.
-std::string QuotedName(std::string_view name);
+// Names in double quotes, escaped where they would break the line or mislead a terminal (run_texts.h).
+using texts::QuotedName;
 
-// The window's message for a file that is not text: "NAME" is geen ASCII bestand.
+// A file that is not text: "NAME" is geen ASCII bestand.
 std::string NotTextMessage(const std::string& name);
 // A conversion of `name` into `document` that failed: which file (the source, the document or another)
 // and the system's reason.

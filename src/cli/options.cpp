@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "look_messages.h"
+#include "look_texts.h"
 #include "messages.h"
 #include "option_table.h"
 #include "parser_engine.h"
@@ -152,7 +152,7 @@ std::string Apply(const OptionSpec& option, std::string_view name, std::optional
             break;
         case OptionId::kSize: {
             const auto halfPoints = ParseSize(*value);
-            if (!halfPoints) return BadSizeText(std::string(*value));
+            if (!halfPoints) return texts::BadSizeText(std::string(*value));
             o.documents.look.halfPoints = *halfPoints;
             break;
         }

@@ -21,8 +21,8 @@ namespace vornikel::pascal {
 // where a piece is longer than markup::kFragmentMost (inline styles), whose copies are of
 // markup::kLongFragmentMost.
 struct PaddedStyle {
+    std::uint8_t onLen = 0, offLen = 0;  // first, beside the start of `on`: in one cache line with it
     std::array<char, markup::kLongFragmentMost> on{}, off{};
-    std::uint8_t onLen = 0, offLen = 0;
 };
 struct PaddedStyles {
     std::array<PaddedStyle, kRunKinds> kinds{};

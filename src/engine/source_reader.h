@@ -18,27 +18,24 @@
 // second reads before it reads on from the stream: memory stays as for a file, and no file is left behind
 // whatever happens. The first pass ends as soon as its questions are answered (an invalid byte makes the
 // source 8-bit), so only that much is copied.
+//
+// The reader joins three parts, each with one job: SourceInput opens the source, reads it into a pooled
+// buffer and keeps a stream's spool (source_input.h); EncodingDecision answers the first pass's questions
+// (encoding_decision.h); LineSplitter cuts the buffers into lines (line_splitter.h).
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "encoding_decision.h"
+#include "line_splitter.h"
+#include "source_input.h"
+
 namespace vornikel {
 
-namespace detail {
-// A read buffer, which starts on a page (source_reader.cpp says why).
-struct PageAlignedDelete {
-    void operator()(char* p) const noexcept;
-};
-using ReadBuffer = std::unique_ptr<char[], PageAlignedDelete>;
-}  // namespace detail
-
-class SourceReader {
+class SourceReader : private detail::LineSplitter::Input {
 public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
     // file (a pipe or device would block or never end).
@@ -63,23 +60,25 @@ public:
     // A source held in memory; the bytes must outlive the reader.
     static SourceReader FromMemory(std::string_view bytes, bool countLines = false);
 
-    SourceReader(SourceReader&& other) noexcept;
+    SourceReader(SourceReader&&) noexcept = default;
     SourceReader& operator=(SourceReader&&) = delete;
-    ~SourceReader();
+    ~SourceReader() = default;
 
     // Decided late, it may turn true at a call of NextLine or NextLines, before the line that needs it.
-    bool Utf8() const noexcept { return utf8_; }
+    bool Utf8() const noexcept { return encoding_.Utf8(); }
     // The number of lines NextLine will give; known when asked for at opening.
-    std::size_t LineCount() const noexcept { return lineCount_; }
+    std::size_t LineCount() const noexcept { return encoding_.LineCount(); }
     // The whole source came with the first read: it is no larger than the read buffer.
-    bool InOneBuffer() const noexcept { return oneBuffer_; }
+    bool InOneBuffer() const noexcept { return encoding_.OneBuffer(); }
 
     // The next line, without its line end; the view stays valid until the next call. False at the end.
-    bool NextLine(std::string_view& line);
+    bool NextLine(std::string_view& line) { return lines_.NextLine(line, *this); }
     // The next lines as NextLine gives them, at most `most` (at least 1), and no more once they hold
     // `mostBytes`: how many, 0 at the end. All the views stay valid until the next call. Lines that lie
     // whole in the read buffer come together; one that needs another read, and byte 26, come alone.
-    std::size_t NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes);
+    std::size_t NextLines(std::string_view* lines, std::size_t most, std::size_t mostBytes) {
+        return lines_.NextLines(lines, most, mostBytes, *this);
+    }
     // The next lines that lie whole in the read buffer as one stretch of bytes with their line ends (each
     // CR LF, CR or LF), no more than `mostBytes` unless the last ends in CR LF: for a reader that finds
     // the lines' ends itself. Empty when the next line does not lie whole within that (it goes on past
@@ -87,63 +86,34 @@ public:
     // held; then NextLines gives what comes next.
     // A byte 26 in the stretch is not looked for: the caller ends the source there (EndAt). The view
     // stays valid until the next call.
-    std::string_view NextText(std::size_t mostBytes);
+    std::string_view NextText(std::size_t mostBytes) { return lines_.NextText(mostBytes); }
     // Ends the source at `at`, a byte 26 in the stretch that NextText gave last: nothing after it is read.
-    void EndAt(const char* at) noexcept;
+    void EndAt(const char* at) noexcept {
+        input_.Stop();
+        lines_.EndAt(at);
+    }
 
 private:
     SourceReader() = default;
-    // Opens the file and reads at least the text test's bytes of it, at most `most`; false (with errno
-    // set) on failure.
-    bool Open(const std::string& name, std::size_t most = SIZE_MAX);
-    // Reads from `fd` into the buffer until it holds `enough` bytes or the input ends, at most `most`
-    // bytes in all; false (with errno set) on failure.
-    bool ReadFirst(int fd, std::size_t enough, std::size_t most = SIZE_MAX);
-    bool Fill();
+    // The first buffer's bytes, and the descriptor the rest is read from (-1: there is no rest).
+    struct Started {
+        std::string_view first;
+        int rest = -1;
+    };
     // Opens the source (the file `name`, or `fd` from where it stands) and reads its first buffer: empty
-    // when that fails the text test (a file that cannot be opened included). Else the descriptor the
-    // rest is read from, -1 when there is no rest.
-    std::optional<int> StartText(const std::string& name, int fd);
+    // when that fails the text test (a file that cannot be opened included).
+    std::optional<Started> StartText(const std::string& name, int fd);
     // Decides the encoding and counts lines from the first buffer and, when the source goes on past it,
     // from the rest of `in`, copied to a temporary file first when `spool`. Leaves the reader at the
     // first line. `decideLate`: a source whose first buffer is ASCII is left undecided.
-    void DetectEncoding(int in, bool spool, bool countLines, bool decideLate = false);
-    // Left undecided: decides when the buffer just read holds a byte from 128 up before any byte 26,
-    // from that byte on, reading ahead in a file without moving its offset, or ahead in a stream into a
-    // temporary file that is read before the stream goes on.
-    void DecideFromBuffer();
-    bool FirstBufferIsText() const noexcept;
-    // Where the next line end or byte 26 is in [pos_, end_), or end_.
-    std::size_t NextStop();
-    // Steps over the LF that belongs to a CR which ended the last line given, where the buffer holds it.
-    void SkipPendingLf() noexcept;
-    // Finds the line stops of the buffer from `from` on, 16 KiB at most.
-    void ClassifyStops(std::size_t from);
-    // The stop bits from `from` on, classified when they are not yet: sets `w` to the word of stopBits_
-    // that holds `from` and returns that word without the bits before it.
-    std::uint64_t StopBitsFrom(std::size_t from, std::size_t& w);
+    void DetectEncoding(std::string_view first, int in, bool spool, bool countLines, bool decideLate = false);
+    // The splitter's Input: the next buffer, decided from when the encoding waits for it.
+    bool More() override;
+    void Stop() noexcept override { input_.Stop(); }
 
-    int fd_ = -1;
-    off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
-    std::string name_;
-    detail::ReadBuffer storage_;  // read buffer (files and streams)
-    const char* data_ = nullptr;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    std::string partial_;  // a line that crosses buffer refills
-    bool partialPending_ = false;
-    bool skipLf_ = false;    // the last line ended in CR: a following LF belongs to it
-    bool finished_ = false;  // end of file or byte 26 reached
-    bool utf8_ = false;
-    bool undecided_ = false;  // decided late: only ASCII read so far
-    bool oneBuffer_ = false;
-    std::size_t lineCount_ = 0;
-    // The line stops of the buffer, found 16 KiB at once: looking for each line's end by itself cost a
-    // mispredicted branch per line, and a 64-byte block at a time a call per block.
-    std::unique_ptr<std::uint64_t[]> stopBits_;  // bit k: byte stopsFrom_ + k ends a line or the source
-    std::size_t stopsFrom_ = 0;                  // a multiple of 64
-    std::size_t stopsTo_ = 0;                    // classified up to here, where a stop bit is set too
-    int stream_ = -1;                            // the stream read on after fd_'s end (not ours to close)
+    detail::SourceInput input_;
+    detail::EncodingDecision encoding_;
+    detail::LineSplitter lines_;
 };
 
 }  // namespace vornikel

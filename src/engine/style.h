@@ -41,9 +41,6 @@ Style Resolve(const std::string& style);
 // colour theme. Every colour in it is six hex digits, or none.
 Style FromThemeText(std::string_view text, const std::string& path);
 
-// Contrast of a colour against white, 1 to 21.
-double ContrastOnWhite(std::uint32_t rgb) noexcept;
-
 // For RTF: every text colour below 3:1 on white replaced by its kind's classic colour; the page left
 // out. Returns what gave way.
 std::vector<GivenWay> ForWhitePaper(Style& style);

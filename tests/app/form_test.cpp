@@ -26,12 +26,11 @@
 #include "Misc.h"
 #include "application.h"
 #include "dialog_recorder.h"
-#include "in_temporary_directory.h"
 #include "io_error.h"
 #include "kept_choices.h"
 #include "parser_engine.h"
 #include "test_support.h"
-#include "uparser.h"
+#include "window_test.h"
 
 namespace vornikel {
 namespace {
@@ -44,35 +43,22 @@ constexpr char kSourceA[] = "unit A;\r\ninterface\r\nend.\r\n";
 constexpr char kSourceB[] = "program B; { b }\r\nbegin\r\nend.\r\n";
 constexpr char kNotText[] = "program C;\a\r\n";
 
-// A temporary directory as the process's current directory, a form showing it, a recorder that answers
-// every dialog, and a desktop that only notes what it was asked to open.
-class FormTest : public test::InTemporaryDirectory {
+// The window's fixture (window_test.h) with a recorder that answers every dialog, and a desktop that only
+// notes what it was asked to open.
+class FormTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        InTemporaryDirectory::SetUp();
-        dir_ = root_;
+        WindowTest::SetUp();
         SetShellOpenHandler([this](const QUrl& url) {
             opened_.push_back(url);
             return true;
         });
     }
     void TearDown() override {
-        form_.reset();
+        WindowTest::TearDown();
         SetShellOpenHandler({});
-        InTemporaryDirectory::TearDown();
     }
 
-    void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
-    TForm1& Form() {
-        if (!form_) form_ = std::make_unique<TForm1>();
-        return *form_;
-    }
-    QStringList Entries() {
-        QStringList entries;
-        const QAbstractItemModel* model = Form().FileListBox1->model();
-        for (int i = 0; i < model->rowCount(); ++i) entries << model->index(i, 0).data().toString();
-        return entries;
-    }
     std::vector<int> SelectedRows() {
         std::vector<int> rows;
         for (const QModelIndex& i : Form().FileListBox1->selectionModel()->selectedRows()) rows.push_back(i.row());
@@ -86,34 +72,19 @@ protected:
             selection->select(Form().FileListBox1->model()->index(row, 0), QItemSelectionModel::Select);
         }
     }
-    void ChooseFilter(int index) {
-        Form().FilterComboBox1->setCurrentIndex(index);
-        emit Form().FilterComboBox1->activated(index);
-    }
     void ActivateDirectory(const QString& text) {
         const auto items = Form().DirectoryListBox1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(items.size(), 1) << text.toStdString();
         emit Form().DirectoryListBox1->itemActivated(items.front(), 0);
         QCoreApplication::processEvents();  // the change is queued after the view's event
     }
-    bool InPreview() {
-        TForm1& f = Form();
-        const bool preview = !f.RichEdit1->isHidden() && !f.CloseBtn->isHidden();
-        const bool selection = !f.ParseRtfBtn->isHidden() && !f.ParseHtmlBtn->isHidden() &&
-                               !f.FileListBox1->isHidden() && !f.DirectoryListBox1->isHidden() &&
-                               !f.DriveComboBox1->isHidden() && !f.FilterComboBox1->isHidden();
-        EXPECT_NE(preview, selection) << "controls of both modes shown or hidden together";
-        return preview;
-    }
     bool ButtonsEnabled() {
         EXPECT_EQ(Form().ParseRtfBtn->isEnabled(), Form().ParseHtmlBtn->isEnabled());
         return Form().ParseRtfBtn->isEnabled();
     }
 
-    fs::path dir_;
     std::vector<QUrl> opened_;
     DialogRecorder dialogs_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(FormTest, DesignControls) {

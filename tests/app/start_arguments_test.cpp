@@ -74,7 +74,7 @@ protected:
         fs::current_path(root_ / "home");
         const StartFiles files = ResolveStartFiles(ParseCommandLine(args).paths);
         form_ = std::make_unique<TForm1>();
-        OpenStartFiles(*form_, files);
+        form_->OpenStartFiles(files);
         ReportRefused(files);
         return *form_;
     }

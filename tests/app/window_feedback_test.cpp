@@ -32,10 +32,9 @@
 #include "Misc.h"
 #include "application.h"
 #include "dialog_recorder.h"
-#include "in_temporary_directory.h"
 #include "nldlg32.h"
 #include "test_support.h"
-#include "uparser.h"
+#include "window_test.h"
 
 namespace vornikel {
 namespace {
@@ -48,23 +47,21 @@ constexpr char kNotText[] = "\a";
 // The window reads a changed directory within a quarter of a second; the rest is slack for slow builds.
 constexpr int kListFollowsMs = 2000;
 
-// A temporary directory as the current directory, with a bin/ directory for a fake desktop opener first
-// in PATH.
-class WindowFeedbackTest : public test::InTemporaryDirectory {
+// The window's fixture (window_test.h) in a directory work/ of its own, with a bin/ directory for a fake
+// desktop opener first in PATH.
+class WindowFeedbackTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        InTemporaryDirectory::SetUp();
+        WindowTest::SetUp();
         oldPath_ = qgetenv("PATH");
         fs::create_directories(root_ / "bin");
         dir_ = Enter("work");
     }
     void TearDown() override {
-        form_.reset();
+        WindowTest::TearDown();
         qputenv("PATH", oldPath_);
-        InTemporaryDirectory::TearDown();
     }
 
-    void Write(const std::string& name, std::string_view bytes) { test::WriteFile(dir_ / name, bytes); }
     // An xdg-open that notes its arguments and pid, waits, then exits with `status`.
     void FakeOpener(int status, int seconds = 0) {
         const fs::path script = root_ / "bin" / "xdg-open";
@@ -79,20 +76,10 @@ protected:
         if (fs::file_size(root_ / "pid", ec) == 0 || ec) return 0;  // not yet started, or still writing
         return static_cast<pid_t>(std::stol(test::ReadFile(root_ / "pid")));
     }
-    TForm1& Form() {
-        if (!form_) form_ = std::make_unique<TForm1>();
-        return *form_;
-    }
     void ShowActive() {
         Form().show();
         Form().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    }
-    QStringList Entries() {
-        QStringList entries;
-        const QAbstractItemModel* model = Form().FileListBox1->model();
-        for (int i = 0; i < model->rowCount(); ++i) entries << model->index(i, 0).data().toString();
-        return entries;
     }
     QStringList Selected() {
         QModelIndexList rows = Form().FileListBox1->selectionModel()->selectedRows();
@@ -103,15 +90,8 @@ protected:
     }
     QString Current() { return Form().FileListBox1->currentIndex().data().toString(); }
     void SelectAll() { Form().FileListBox1->selectAll(); }
-    void ChooseFilter(int index) {
-        Form().FilterComboBox1->setCurrentIndex(index);
-        emit Form().FilterComboBox1->activated(index);
-    }
-    bool InPreview() { return !Form().RichEdit1->isHidden() && Form().ParseRtfBtn->isHidden(); }
 
     QByteArray oldPath_;
-    fs::path dir_;
-    std::unique_ptr<TForm1> form_;
 };
 
 // The opener runs without a shell, gets the absolute path, is not waited for and is reaped; a failure is

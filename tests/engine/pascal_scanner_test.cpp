@@ -268,6 +268,19 @@ TEST_P(PascalScan, Kinds) {
 INSTANTIATE_TEST_SUITE_P(Rules, PascalScan, testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST(PascalScanRoutineNames, DirectiveWordsAsNamesStayPlain) {
+    // A routine may be named like a directive (`procedure Register;` is in most Delphi component
+    // units): right after the routine word it is the name, whatever directive it spells elsewhere.
+    for (const char* name : {"Register", "Message", "Index", "Local", "Forward", "Export"}) {
+        SCOPED_TRACE(name);
+        const std::string n = name;
+        EXPECT_EQ(Scan({"procedure " + n + ";", "function " + n + ": Integer;"}, kDelphi),
+                  (std::vector<std::string>{"<R:procedure> " + n + ";", "<R:function> " + n + ": Integer;"}));
+        EXPECT_EQ(Scan({"class procedure " + n + "(A: Integer); virtual;"}, kObjFpc),
+                  std::vector<std::string>{"<R:class> <R:procedure> " + n + "(A: Integer); <D:virtual>;"});
+    }
+}
+
 struct Joiner final : RunSink {
     void Write(std::span<const Run> runs) override {
         for (const Run& r : runs) {

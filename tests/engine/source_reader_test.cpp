@@ -31,6 +31,23 @@ std::vector<std::string> Lines(SourceReader r) {
     return v;
 }
 
+// The same lines with the reader moved to a new one after every line: what it holds (its descriptor, its
+// buffer, a line put together across two reads) goes with it, and the reader it left closes nothing.
+std::vector<std::string> LinesMovingOn(SourceReader r) {
+    std::vector<std::string> v;
+    std::optional<SourceReader> current(std::move(r));
+    std::optional<SourceReader> next;
+    std::string_view line;
+    while (current->NextLine(line)) {
+        v.emplace_back(line);
+        next.emplace(std::move(*current));
+        current.reset();
+        current.emplace(std::move(*next));
+        next.reset();
+    }
+    return v;
+}
+
 // The same lines taken in batches of at most `most` (NextLines, a document's way), copied only after each
 // batch: every view of a batch must still hold then.
 std::vector<std::string> LinesInBatches(SourceReader r, std::size_t most, std::size_t mostBytes = 4096) {
@@ -181,6 +198,7 @@ TEST(ReadingRulesLarge, LinesAcrossBufferBoundaries) {
     test::TempDir dir;
     test::WriteFile(dir.File("big.pas"), bytes);
     EXPECT_EQ(Lines(SourceReader::OpenFile(dir.File("big.pas"))), expected);
+    EXPECT_EQ(LinesMovingOn(SourceReader::OpenFile(dir.File("big.pas"))), expected);
     for (const std::size_t most : {1, 64}) {
         EXPECT_EQ(LinesInBatches(SourceReader::OpenFile(dir.File("big.pas")), most), expected) << most;
         EXPECT_EQ(LinesInBatches(SourceReader::FromMemory(bytes), most, 100), expected) << most;

@@ -4,6 +4,7 @@
 // RTF, HTML or CSS.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,5 +65,10 @@ std::vector<GivenWay> CheckLook(const Look& look);
 
 // The kind's name as a theme file calls its text style (Normal, Keyword, Comment, ...).
 const char* ThemeStyleName(LookKind kind) noexcept;
+
+namespace look {
+// Contrast of a colour (0xRRGGBB) against white, 1 to 21, as WCAG reckons it.
+double ContrastOnWhite(std::uint32_t rgb) noexcept;
+}  // namespace look
 
 }  // namespace vornikel

@@ -1,5 +1,5 @@
 // The Dutch sentences about a document's look (look.h): a bad font, size or style, and the colours that
-// gave way on white paper. Qt-free, so that vornikel-cli and the window say them alike.
+// gave way on white paper. vornikel-cli says them after its name, the window in its dialogs.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "look.h"
 
-namespace vornikel::cli {
+namespace vornikel::texts {
 
 // What is wrong with the look, naming it, without the program's name or a line end.
 std::string LookErrorText(const LookError& error);
@@ -16,4 +16,4 @@ std::string GivenWayText(const std::string& style, const std::vector<GivenWay>& 
 // The usage error for a --size value that is no whole or half point size from 6 to 72.
 std::string BadSizeText(const std::string& value);
 
-}  // namespace vornikel::cli
+}  // namespace vornikel::texts
