@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "characters.h"
-#include "parser_engine.h"
 #include "style.h"
 
 namespace vornikel::latex {
@@ -283,13 +282,3 @@ void LatexWriter::BreakAfterLongStretch() {
 }
 
 }  // namespace vornikel::latex
-
-namespace vornikel {
-
-std::string LatexDefinitionsOf(const DocumentOptions& options) {
-    const bool builtIn = !IsThemeFile(options.look.style);
-    const look::Style style = options.look != Look{} ? look::Resolve(options.look.style) : look::Classic();
-    return latex::MakeLatexLook(style, options, builtIn).definitions;
-}
-
-}  // namespace vornikel

@@ -463,4 +463,10 @@ void WriteDocumentBytes(const TParserEngine::Destination& destination, std::stri
     WriteTo(destination, [&](FdWriter& out) { out.Write(bytes); });
 }
 
+std::string LatexDefinitionsOf(const DocumentOptions& options) {
+    const bool builtIn = !IsThemeFile(options.look.style);
+    const look::Style style = options.look != Look{} ? look::Resolve(options.look.style) : look::Classic();
+    return latex::MakeLatexLook(style, options, builtIn).definitions;
+}
+
 }  // namespace vornikel
