@@ -35,7 +35,7 @@
 
 namespace vornikel {
 
-class SourceReader : private detail::LineSplitter::Input {
+class SourceReader final : private detail::LineSplitter::Input {
 public:
     // Opens `name` for reading; throws IoError when it cannot be opened or read, or is not a regular
     // file (a pipe or device would block or never end).
