@@ -29,8 +29,9 @@ TEST(DirectoryReader, KindsAndTargets) {
     EXPECT_EQ(ReadDirectory(dir.Path().string(),
                             [&](const DirectoryEntry& e) {
                                 seen[std::string(e.Name())] = {e.Kind(), e.Target()};
-                            }),
-              0);
+                            })
+                  .kind,
+              platform::ErrorKind::kNone);
     using enum EntryKind;
     const std::map<std::string, std::pair<EntryKind, EntryKind>> expected{
         {"file.pas", {kFile, kFile}},    {"sub", {kDirectory, kDirectory}}, {"to-file", {kLink, kFile}},
@@ -41,9 +42,10 @@ TEST(DirectoryReader, KindsAndTargets) {
 TEST(DirectoryReader, ReportsTheSystemError) {
     test::TempDir dir;
     int visits = 0;
-    EXPECT_EQ(ReadDirectory(dir.File("missing"), [&](const DirectoryEntry&) { ++visits; }), ENOENT);
+    EXPECT_EQ(ReadDirectory(dir.File("missing"), [&](const DirectoryEntry&) { ++visits; }).code, ENOENT);
     test::WriteFile(dir.Path() / "plain", "x");
-    EXPECT_EQ(ReadDirectory(dir.File("plain"), [&](const DirectoryEntry&) { ++visits; }), ENOTDIR);
+    EXPECT_EQ(ReadDirectory(dir.File("plain"), [&](const DirectoryEntry&) { ++visits; }).kind,
+              platform::ErrorKind::kNotADirectory);
     EXPECT_EQ(visits, 0);
 }
 
