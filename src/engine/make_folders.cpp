@@ -43,11 +43,4 @@ void MakeFolders(const std::string& folder) {
     throw IoError(folder, error);
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace vornikel

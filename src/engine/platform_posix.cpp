@@ -13,7 +13,6 @@
 #include <sched.h>
 #include <thread>
 
-#include "make_folders.h"
 #include "platform.h"
 #include "write_all.h"
 
@@ -117,6 +116,15 @@ int CodeOf(ErrorKind kind) noexcept {
         if (k.kind == kind) return k.code;
     }
     return 0;
+}
+
+Error ErrorFor(ErrorKind kind) noexcept { return {kind, CodeOf(kind)}; }
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
 
 bool InfoOf(const std::string& path, FileInfo& info, bool followLinks) noexcept {

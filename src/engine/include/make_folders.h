@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace vornikel {
 
 // Makes `folder` and any missing folders above it (0777 less the umask, as mkdir makes them). A folder
@@ -11,7 +13,6 @@ namespace vornikel {
 // naming the folder that could not be made, with the system's reason (kExists: a file in its place).
 void MakeFolders(const std::string& folder);
 
-// The folder a file's path lies in: "a/b" for "a/b/c", "." for a bare name, "/" for "/c".
-std::string FolderOf(const std::string& path);
+using platform::FolderOf;
 
 }  // namespace vornikel

@@ -65,7 +65,8 @@ void SetLastError(ErrorKind kind) noexcept;
 const char* Description(int code) noexcept;
 // The system's number for a kind, where one kind is one number; 0 for kNone and kOther.
 int CodeOf(ErrorKind kind) noexcept;
-inline Error ErrorFor(ErrorKind kind) noexcept { return {kind, CodeOf(kind)}; }
+// The error of `kind`, with the system's number for it.
+Error ErrorFor(ErrorKind kind) noexcept;
 
 enum class FileType { kFile, kDirectory, kLink, kPipe, kSocket, kOther };
 
@@ -128,6 +129,8 @@ Handle CreateHiddenTemporary(const std::string& folder) noexcept;
 Handle CreateTemporaryBeside(const std::string& target, bool unnamed, std::string& name) noexcept;
 // Gives the unnamed temporary file `h` a fresh name beside `target`, set in `name`.
 bool NameTemporary(Handle h, const std::string& target, std::string& name) noexcept;
+// The folder a file's path lies in: "a/b" for "a/b/c", "." for a bare name, "/" for "/c".
+std::string FolderOf(const std::string& path);
 // Puts the file `from` in place of `to` at once: `to` is the old file or the new, never half of one.
 bool Replace(const std::string& from, const std::string& to) noexcept;
 bool Remove(const std::string& path) noexcept;
