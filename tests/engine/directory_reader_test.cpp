@@ -1,7 +1,5 @@
 // Reading a directory: every entry but "." and "..", each kind as it is and with links followed, and
 // the system's error for a directory that cannot be read.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,7 +21,7 @@ TEST(DirectoryReader, KindsAndTargets) {
     fs::create_symlink("file.pas", dir.Path() / "to-file");
     fs::create_directory_symlink("sub", dir.Path() / "to-sub");
     fs::create_symlink("nowhere", dir.Path() / "dangling");
-    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(test::MakeFifo(dir.File("pipe")));
 
     std::map<std::string, std::pair<EntryKind, EntryKind>> seen;
     EXPECT_EQ(ReadDirectory(dir.Path().string(),

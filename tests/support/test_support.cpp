@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ Pipe::Pipe(std::string bytes, std::chrono::milliseconds delay, bool nonBlocking)
 }
 
 Pipe::~Pipe() { ::close(read_); }
+
+bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vornikel-test-XXXXXX").string();

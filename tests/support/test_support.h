@@ -46,6 +46,10 @@ private:
     std::jthread writer_;
 };
 
+// Makes a named pipe (a FIFO) at `path`: a file that a reader or writer must never hang on. False when
+// it could not be made.
+bool MakeFifo(const std::filesystem::path& path);
+
 std::string ReadFile(const std::filesystem::path& path);
 // The standard output of the shell command `command`, or nothing when it could not run or failed.
 std::optional<std::string> CommandOutput(const std::string& command);
