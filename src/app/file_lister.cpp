@@ -13,10 +13,10 @@ namespace {
 template <class Keep>
 std::vector<std::string> List(const std::string& dir, Keep keep) {
     std::vector<std::string> names;
-    const int error = ReadDirectory(dir, [&](const DirectoryEntry& e) {
+    const platform::Error error = ReadDirectory(dir, [&](const DirectoryEntry& e) {
         if (keep(e)) names.emplace_back(e.Name());
     });
-    if (error != 0) throw IoError(dir, error);
+    if (error.kind != platform::ErrorKind::kNone) throw IoError(dir, error);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
     return names;
 }

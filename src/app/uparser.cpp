@@ -378,7 +378,7 @@ void TForm1::Parse() {
         try {
             converted = ConvertFileIfText(name, document);
         } catch (const IoError& e) {
-            if (e.Path() == document && !optionsMenu_->HasOutputFolder() && texts::FolderRefuses(e.Error())) {
+            if (e.Path() == document && !optionsMenu_->HasOutputFolder() && texts::FolderRefuses(e.Kind())) {
                 // The folder beside the source takes no documents: the user may send them elsewhere, and
                 // converts again.
                 const std::string folder = app::NormalisedPath(Directory(), FolderOf(document));

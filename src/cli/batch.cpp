@@ -1,11 +1,6 @@
 #include "batch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -17,6 +12,7 @@
 #include "make_folders.h"
 #include "messages.h"
 #include "parser_engine.h"
+#include "platform.h"
 #include "run_texts.h"
 
 namespace vornikel::cli {
@@ -155,22 +151,20 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion
         if (!item.failure.empty()) return {Status::Failed, item.failure};
         if (!item.notice.empty()) return {Status::Noted, item.notice};
         TParserEngine::Source source{item.path};
-        if (item.path == kStandardInput) source.fd = 0;
+        if (item.path == kStandardInput) source.fd = platform::kStandardInput;
         TParserEngine::Destination destination{DocumentName(item, suffix)};
-        if (item.output == kStandardInput) destination.fd = 1;
+        if (item.output == kStandardInput) destination.fd = platform::kStandardOutput;
         // -o naming a device or a named pipe (/dev/null, a FIFO) writes into it, as a shell's redirection
         // does: a document renamed over it would replace the device itself.
         struct Device {
-            int fd = -1;
-            ~Device() {
-                if (fd >= 0) ::close(fd);
-            }
+            platform::Handle fd = platform::kNoHandle;
+            ~Device() { platform::Close(fd); }
         } device;
-        struct stat st {};
-        if (!item.output.empty() && destination.fd < 0 && ::stat(item.output.c_str(), &st) == 0 &&
-            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            device.fd = ::open(item.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (device.fd < 0) throw IoError(item.output, errno);
+        platform::FileInfo info;
+        if (!item.output.empty() && destination.fd < 0 && platform::InfoOf(item.output, info) &&
+            info.type != platform::FileType::kFile && info.type != platform::FileType::kDirectory) {
+            device.fd = platform::OpenForWriting(item.output);
+            if (device.fd == platform::kNoHandle) throw IoError(item.output, platform::LastError());
             destination.fd = device.fd;
         }
         destination.makeFolders = item.makeFolder;
@@ -190,7 +184,7 @@ Outcome ConvertOne(TParserEngine& engine, const WorkItem& item, const Conversion
                     return OutputFolderFailedMessage(item.path, e.Path(), "kan niet worden gemaakt", e.Reason());
                 });
             }
-            if (e.Path() == item.output && texts::FolderRefuses(e.Error())) {
+            if (e.Path() == item.output && texts::FolderRefuses(e.Kind())) {
                 return Failure(item.path, [&] {
                     return OutputFolderFailedMessage(item.path, FolderOf(item.output), "kan niet worden beschreven",
                                                      e.Reason());

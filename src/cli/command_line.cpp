@@ -1,9 +1,5 @@
 #include "command_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -14,6 +10,7 @@
 #include "messages.h"
 #include "options.h"
 #include "parser_engine.h"
+#include "platform.h"
 #include "write_all.h"
 
 namespace vornikel::cli {
@@ -25,7 +22,8 @@ constexpr std::size_t kManyFiles = 50;
 // Writes the outcomes' messages to standard error and, on a terminal, keeps a progress line below them.
 class Reporter {
 public:
-    explicit Reporter(std::size_t total) : total_(total), progress_(total >= kManyFiles && ::isatty(2)) {}
+    explicit Reporter(std::size_t total)
+        : total_(total), progress_(total >= kManyFiles && platform::IsTerminal(platform::kStandardError)) {}
 
     void Report(const Outcome& outcome) {
         switch (outcome.status) {
@@ -37,11 +35,11 @@ public:
         ++done_;
         if (!outcome.message.empty()) {
             ClearProgress();
-            WriteAll(2, outcome.message);
+            WriteAll(platform::kStandardError, outcome.message);
         }
         if (!outcome.luaLatexDocument.empty() && !luaLatexSaid_) {  // said once, for the first such document
             ClearProgress();
-            WriteAll(2, LuaLatexNotice(outcome.luaLatexDocument));
+            WriteAll(platform::kStandardError, LuaLatexNotice(outcome.luaLatexDocument));
             luaLatexSaid_ = true;
         }
         if (progress_) {
@@ -51,7 +49,7 @@ public:
                 std::string line(1, '\r');
                 line += ProgressText(done_, total_);
                 line += "\x1b[K";
-                WriteAll(2, line);
+                WriteAll(platform::kStandardError, line);
                 shown_ = true;
                 lastDrawn_ = now;
             }
@@ -66,7 +64,7 @@ public:
 
 private:
     void ClearProgress() {
-        if (shown_) WriteAll(2, "\r\x1b[K");
+        if (shown_) WriteAll(platform::kStandardError, "\r\x1b[K");
         shown_ = false;
     }
 
@@ -81,20 +79,23 @@ private:
 };
 
 bool StandardInputWaiting() {
-    struct stat st {};
-    return ::fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode));
+    using enum platform::FileType;
+    platform::FileInfo info;
+    return platform::InfoOf(platform::kStandardInput, info) &&
+           (info.type == kPipe || info.type == kSocket || info.type == kFile);
 }
 
 // What the batch cannot tell about a named output: a directory as the source, or the output being the
 // source itself (whose text would be lost). The usage error, or empty.
 std::string OutputUsageError(const Options& options) {
     const std::string& path = options.paths.front();
-    struct stat source {};
-    if (path == kStandardInput || ::stat(path.c_str(), &source) != 0) return {};  // reported when converted
-    if (S_ISDIR(source.st_mode)) return options.outputOption + " werkt met één bestand, niet met een map";
-    struct stat output {};
-    if (options.output != kStandardInput && ::lstat(options.output.c_str(), &output) == 0 &&
-        output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
+    platform::FileInfo source;
+    if (path == kStandardInput || !platform::InfoOf(path, source)) return {};  // reported when converted
+    if (source.type == platform::FileType::kDirectory) {
+        return options.outputOption + " werkt met één bestand, niet met een map";
+    }
+    platform::FileInfo output;
+    if (options.output != kStandardInput && platform::InfoOf(options.output, output, false) && output.id == source.id) {
         return "het document zou de bron " + QuotedName(path) + " zelf vervangen";
     }
     return {};
@@ -102,8 +103,8 @@ std::string OutputUsageError(const Options& options) {
 
 // An output folder that is a file already: each document would fail alike, so it is said once, up front.
 std::string OutputDirUsageError(const Options& options) {
-    struct stat st {};
-    if (::stat(options.outputDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    platform::FileInfo info;
+    if (platform::InfoOf(options.outputDir, info) && info.type != platform::FileType::kDirectory) {
         return options.outputDirOption + ": \"" + options.outputDir + "\" is geen map";
     }
     return {};
@@ -116,11 +117,11 @@ int CheckTheLook(const DocumentOptions& documents) {
         const std::vector<GivenWay> given = CheckLook(documents.look);
         if (documents.format == OutputFormat::kRtf) {
             if (const std::string text = texts::GivenWayText(documents.look.style, given); !text.empty()) {
-                WriteAll(2, DiagnosticPrefix() + text);
+                WriteAll(platform::kStandardError, DiagnosticPrefix() + text);
             }
         }
     } catch (const LookError& e) {
-        WriteAll(2, UsageErrorText(texts::LookErrorText(e)));
+        WriteAll(platform::kStandardError, UsageErrorText(texts::LookErrorText(e)));
         return kFailure;
     }
     return kAllConverted;
@@ -131,9 +132,10 @@ int CheckTheLook(const DocumentOptions& documents) {
 int PrintStyleRules(const DocumentOptions& documents) {
     if (const int status = CheckTheLook(documents); status != kAllConverted) return status;
     try {
-        WriteAll(1, documents.format == OutputFormat::kLatex ? LatexDefinitionsOf(documents) : StyleRulesOf(documents));
+        WriteAll(platform::kStandardOutput,
+                 documents.format == OutputFormat::kLatex ? LatexDefinitionsOf(documents) : StyleRulesOf(documents));
     } catch (const LookError& e) {
-        WriteAll(2, UsageErrorText(texts::LookErrorText(e)));
+        WriteAll(platform::kStandardError, UsageErrorText(texts::LookErrorText(e)));
         return kFailure;
     }
     return kAllConverted;
@@ -153,14 +155,16 @@ int RunCommandLine(int argc, const char* const* argv, Program program, const Con
     SetProgram(program);
     const Options options = ParseArguments(argc, argv, StandardInputWaiting(), program);
     switch (options.action) {
-        case Options::Action::Help: WriteAll(1, HelpText(program)); return kAllConverted;
-        case Options::Action::Version: WriteAll(1, VersionText(program)); return kAllConverted;
-        case Options::Action::UsageError: WriteAll(2, UsageErrorText(options.error)); return kFailure;
+        case Options::Action::Help: WriteAll(platform::kStandardOutput, HelpText(program)); return kAllConverted;
+        case Options::Action::Version: WriteAll(platform::kStandardOutput, VersionText(program)); return kAllConverted;
+        case Options::Action::UsageError:
+            WriteAll(platform::kStandardError, UsageErrorText(options.error));
+            return kFailure;
         case Options::Action::Css: return PrintStyleRules(options.documents);
         case Options::Action::Convert: break;
     }
     const auto usageError = [](const std::string& error) {
-        WriteAll(2, UsageErrorText(error));
+        WriteAll(platform::kStandardError, UsageErrorText(error));
         return kFailure;
     };
     if (!options.output.empty()) {

@@ -1,9 +1,6 @@
 #include "file_list.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -11,21 +8,18 @@
 #include "directory_reader.h"
 #include "io_error.h"
 #include "messages.h"
+#include "platform.h"
 
 namespace vornikel::cli {
 
 namespace {
 
-struct FileId {
-    dev_t device;
-    ino_t inode;
-    friend bool operator==(const FileId&, const FileId&) = default;
-};
+using platform::FileId;
 
 std::optional<FileId> IdOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
+    platform::FileInfo info;
+    if (!platform::InfoOf(path, info)) return std::nullopt;
+    return info.id;
 }
 
 std::string BaseName(const std::string& path) {
@@ -39,9 +33,9 @@ public:
         : mask_(mask), recursive_(recursive), into_(into), out_(out) {
         // The output folder as it is before the run; one made during the run was never listed. By
         // device and inode, so no other name or link of it is walked either.
-        struct stat st {};
-        if (!into_.path.empty() && ::stat(into_.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            outputFolder_ = FileId{st.st_dev, st.st_ino};
+        platform::FileInfo info;
+        if (!into_.path.empty() && platform::InfoOf(into_.path, info) && info.type == platform::FileType::kDirectory) {
+            outputFolder_ = info.id;
         }
     }
 
@@ -51,10 +45,11 @@ public:
         std::vector<std::string> files;
         std::vector<std::string> subdirs;
         // Files read before a failure are still converted; the failure is reported after them.
-        const int error = ReadDirectory(dir, [&](const DirectoryEntry& e) { Classify(e, files, subdirs); });
+        const platform::Error error = ReadDirectory(dir, [&](const DirectoryEntry& e) { Classify(e, files, subdirs); });
         std::sort(files.begin(), files.end());
         for (const auto& f : files) Add(JoinPath(dir, f), relative, f);
-        if (error != 0) out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(error))});
+        if (error.kind != platform::ErrorKind::kNone)
+            out_.push_back({dir, CannotReadDirectoryMessage(dir, SystemReason(error))});
         std::sort(subdirs.begin(), subdirs.end());
         for (const auto& s : subdirs) {
             std::string sub = JoinPath(dir, s);
@@ -113,12 +108,12 @@ std::vector<WorkItem> CollectWork(const std::vector<std::string>& paths, const F
     std::vector<WorkItem> work;
     Walker walker(mask, recursive, into, work);
     for (const auto& path : paths) {
-        struct stat st {};
+        platform::FileInfo info;
         if (path == kStandardInput) {
             work.push_back({path, {}, std::string(kStandardInput)});
-        } else if (::stat(path.c_str(), &st) != 0) {
-            work.push_back({path, CannotReadMessage(path, SystemReason(errno))});
-        } else if (S_ISDIR(st.st_mode)) {
+        } else if (!platform::InfoOf(path, info)) {
+            work.push_back({path, CannotReadMessage(path, SystemReason(platform::LastError()))});
+        } else if (info.type == platform::FileType::kDirectory) {
             const std::size_t before = work.size();
             walker.Directory(path);
             // Neither a file nor a failure: a failure already says why nothing was found.

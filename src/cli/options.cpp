@@ -4,14 +4,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
-#include <sched.h>
 #include <string_view>
-#include <thread>
 
 #include "look_texts.h"
 #include "messages.h"
 #include "option_table.h"
 #include "parser_engine.h"
+#include "platform.h"
 
 namespace vornikel::cli {
 
@@ -298,16 +297,6 @@ Options ParseArguments(int argc, const char* const* argv, bool inputWaiting, Pro
     return o;
 }
 
-unsigned DefaultJobs() {
-    // The affinity mask, not the machine's total: under taskset or a container quota fewer cores are ours.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? n : 1;
-}
+unsigned DefaultJobs() { return platform::ProcessorCount(); }
 
 }  // namespace vornikel::cli

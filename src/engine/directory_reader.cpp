@@ -1,63 +1,38 @@
 #include "directory_reader.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <memory>
-
 namespace vornikel {
 
 namespace {
 
-EntryKind KindOfMode(mode_t mode) noexcept {
-    if (S_ISREG(mode)) return EntryKind::kFile;
-    if (S_ISDIR(mode)) return EntryKind::kDirectory;
-    if (S_ISLNK(mode)) return EntryKind::kLink;
-    return EntryKind::kOther;
-}
-
-EntryKind Stat(int dirFd, std::string_view name, int flags) noexcept {
-    struct stat st {};
-    // d_name is terminated, so the view's data is a C string.
-    if (::fstatat(dirFd, name.data(), &st, flags) != 0) return EntryKind::kOther;
-    return KindOfMode(st.st_mode);
-}
-
-struct DirCloser {
-    void operator()(DIR* d) const noexcept { ::closedir(d); }
-};
-
-}  // namespace
-
-EntryKind DirectoryEntry::Kind() const noexcept {
-    switch (type_) {
-        case DT_REG: return EntryKind::kFile;
-        case DT_DIR: return EntryKind::kDirectory;
-        case DT_LNK: return EntryKind::kLink;
-        case DT_UNKNOWN: return Stat(dirFd_, name_, AT_SYMLINK_NOFOLLOW);
+EntryKind KindOfType(platform::FileType type) noexcept {
+    switch (type) {
+        case platform::FileType::kFile: return EntryKind::kFile;
+        case platform::FileType::kDirectory: return EntryKind::kDirectory;
+        case platform::FileType::kLink: return EntryKind::kLink;
         default: return EntryKind::kOther;  // pipes, sockets, devices
     }
 }
 
+}  // namespace
+
+EntryKind DirectoryEntry::Kind() const noexcept { return KindOfType(known_ ? type_ : folder_.TypeOf(name_, false)); }
+
 EntryKind DirectoryEntry::Target() const noexcept {
     const EntryKind kind = Kind();
-    return kind == EntryKind::kLink ? Stat(dirFd_, name_, 0) : kind;
+    return kind == EntryKind::kLink ? KindOfType(folder_.TypeOf(name_, true)) : kind;
 }
 
-int ReadDirectory(const std::string& dir, const std::function<void(const DirectoryEntry&)>& visit) {
-    const std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
-    if (!d) return errno;
-    const int fd = ::dirfd(d.get());
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d.get());
-        if (e == nullptr) return errno;
-        const std::string_view name(e->d_name);
+platform::Error ReadDirectory(const std::string& dir, const std::function<void(const DirectoryEntry&)>& visit) {
+    platform::Folder folder;
+    if (!folder.Open(dir)) return platform::LastError();
+    std::string_view name;
+    platform::FileType type{};
+    bool known = false;
+    while (folder.Next(name, type, known)) {
         if (name == "." || name == "..") continue;
-        visit(DirectoryEntry(fd, name, e->d_type));
+        visit(DirectoryEntry(folder, name, type, known));
     }
+    return platform::LastError();
 }
 
 }  // namespace vornikel

@@ -1,8 +1,5 @@
 #include "encoding_decision.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +11,7 @@
 #include "byte_classes.h"
 #include "io_error.h"
 #include "line_splitter.h"
+#include "platform.h"
 #include "utf8.h"
 #include "write_all.h"
 
@@ -150,13 +148,13 @@ std::size_t FirstHighOrEndMark(const char* p, std::size_t n) noexcept {
 // with pread, which leaves its offset as it is. True when the input ended (its end, or byte 26, after
 // which nothing is read) before the questions were answered.
 bool ScanAhead(int in, SourceScan& scan, int copy, const std::string& name, const std::string& copyDir,
-               off_t* at = nullptr) {
+               platform::Offset* at = nullptr) {
     const PooledBuffer chunk = PooledBuffer::Take();
     bool ended = false;
     while (scan.WantsMore()) {
-        const ssize_t got = at != nullptr ? ::pread(in, chunk.Get(), kChunk, *at) : ReadSome(in, chunk.Get(), kChunk);
-        if (got < 0 && at != nullptr && errno == EINTR) continue;
-        if (got < 0) throw IoError(name, errno);
+        const std::int64_t got =
+            at != nullptr ? platform::ReadAt(in, chunk.Get(), kChunk, *at) : platform::Read(in, chunk.Get(), kChunk);
+        if (got < 0) throw IoError(name, platform::LastError());
         if (at != nullptr) *at += got;
         if (got == 0) {
             ended = true;
@@ -165,7 +163,7 @@ bool ScanAhead(int in, SourceScan& scan, int copy, const std::string& name, cons
         const std::string_view part(chunk.Get(), static_cast<std::size_t>(got));
         const std::string_view partText = UpToEndMark(part);
         scan.Feed(partText);
-        if (copy >= 0 && !WriteAll(copy, partText)) throw IoError(copyDir, errno);
+        if (copy >= 0 && !WriteAll(copy, partText)) throw IoError(copyDir, platform::LastError());
         if (partText.size() < part.size()) {
             ended = true;
             break;
@@ -235,8 +233,8 @@ void EncodingDecision::DecideFrom(SourceInput& input, std::string_view buffer) {
             }
             input.RewindSpool(tempDir);
         } else {
-            off_t ahead = ::lseek(input.Fd(), 0, SEEK_CUR);
-            if (ahead < 0) throw IoError(input.Name(), errno);
+            platform::Offset ahead = platform::Position(input.Fd());
+            if (ahead < 0) throw IoError(input.Name(), platform::LastError());
             ScanAhead(input.Fd(), scan, -1, input.Name(), {}, &ahead);
         }
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform.h"
+
 namespace vornikel::detail {
 
 namespace {
@@ -175,9 +177,9 @@ std::string_view LineSplitter::NextText(std::size_t mostBytes) {
     // of 5 KB lines.
     const char* const from = data_ + pos_;
     const std::size_t span = std::min(end_, pos_ + mostBytes) - pos_;
-    const auto* lf = static_cast<const char*>(::memrchr(from, '\n', span));
+    const auto* lf = platform::FindLast(from, '\n', span);
     const std::size_t afterLf = lf != nullptr ? static_cast<std::size_t>(lf - from) + 1 : 0;
-    const auto* cr = static_cast<const char*>(::memrchr(from + afterLf, '\r', span - afterLf));
+    const auto* cr = platform::FindLast(from + afterLf, '\r', span - afterLf);
     std::size_t cut = pos_ + (cr != nullptr ? static_cast<std::size_t>(cr - from) + 1 : afterLf);
     if (cut == pos_) return {};
     if (data_[cut - 1] == '\r') {

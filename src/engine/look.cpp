@@ -1,11 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "kinds.h"
+#include "platform.h"
 #include "style.h"
 
 namespace vornikel {
@@ -126,26 +123,25 @@ KindLook ThemeKind(const nlohmann::json& style) {
 constexpr std::size_t kMostThemeBytes = 1u << 20;
 
 std::string ReadTheme(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw LookError(LookError::Kind::kUnreadableTheme, path, errno);
+    const platform::Handle h = platform::OpenForReading(path);
+    if (h == platform::kNoHandle) throw LookError(LookError::Kind::kUnreadableTheme, path, platform::LastError().code);
     std::string text;
     char buf[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const std::int64_t n = platform::Read(h, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
+            const int e = platform::LastError().code;
+            platform::Close(h);
             throw LookError(LookError::Kind::kUnreadableTheme, path, e);
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
         if (text.size() > kMostThemeBytes) {
-            ::close(fd);
+            platform::Close(h);
             throw LookError(LookError::Kind::kNotATheme, path);
         }
     }
-    ::close(fd);
+    platform::Close(h);
     return text;
 }
 

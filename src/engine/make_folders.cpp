@@ -1,18 +1,15 @@
 #include "make_folders.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "io_error.h"
+#include "platform.h"
 
 namespace vornikel {
 
 namespace {
 
 bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    platform::FileInfo info;
+    return platform::InfoOf(path, info) && info.type == platform::FileType::kDirectory;
 }
 
 // The folder above `path` ("a/b//" -> "a"), or empty when there is none to make ("x", "/x").
@@ -30,26 +27,20 @@ std::string Parent(const std::string& path) {
 void MakeFolders(const std::string& folder) {
     // One stat in the common case: the folder is there, made for an earlier document.
     if (IsFolder(folder)) return;
-    if (::mkdir(folder.c_str(), 0777) == 0) return;
-    int error = errno;
-    if (error == ENOENT || error == ENOTDIR) {
+    if (platform::MakeFolder(folder)) return;
+    using enum platform::ErrorKind;
+    platform::Error error = platform::LastError();
+    if (error.kind == kNotFound || error.kind == kNotADirectory) {
         // Something above is missing (or is no folder, which making it reports, naming it).
         if (const std::string parent = Parent(folder); !parent.empty()) {
             MakeFolders(parent);
-            if (::mkdir(folder.c_str(), 0777) == 0) return;
-            error = errno;
+            if (platform::MakeFolder(folder)) return;
+            error = platform::LastError();
         }
     }
     // Made by someone else since the stat: a folder is a folder.
-    if (error == EEXIST && IsFolder(folder)) return;
+    if (error.kind == kExists && IsFolder(folder)) return;
     throw IoError(folder, error);
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 }  // namespace vornikel

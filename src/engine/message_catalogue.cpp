@@ -1,11 +1,8 @@
 #include "message_catalogue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
+
+#include "platform.h"
 
 namespace vornikel {
 
@@ -13,7 +10,7 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x950412de;
 // Far above any catalogue (the C library's Dutch one is 144 KB): a bound on what a broken file makes us read.
-constexpr off_t kMaxCatalogueBytes = 16 << 20;
+constexpr platform::Offset kMaxCatalogueBytes = 16 << 20;
 
 class Reader {
 public:
@@ -92,22 +89,21 @@ MessageCatalogue::MessageCatalogue(std::string_view bytes) {
 }
 
 MessageCatalogue MessageCatalogue::Load(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    const platform::Handle h = platform::OpenForReading(path);
+    if (h == platform::kNoHandle) return {};
     std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxCatalogueBytes) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+    platform::FileInfo info;
+    if (platform::InfoOf(h, info) && info.type == platform::FileType::kFile && info.size <= kMaxCatalogueBytes) {
+        bytes.resize(static_cast<std::size_t>(info.size));
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
+            const std::int64_t n = platform::Read(h, bytes.data() + done, bytes.size() - done);
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
         bytes.resize(done);
     }
-    ::close(fd);
+    platform::Close(h);
     return MessageCatalogue(bytes);
 }
 

@@ -1,12 +1,6 @@
 #include "source_input.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -34,7 +28,7 @@ thread_local std::vector<PooledBuffer::Bytes> tSpareBuffers;
 }  // namespace
 
 void UniqueFd::Reset(int fd) noexcept {
-    if (fd_ >= 0) ::close(fd_);
+    platform::Close(fd_);
     fd_ = fd;
 }
 
@@ -60,50 +54,25 @@ void PooledBuffer::GiveBack() noexcept {
     }
 }
 
-ssize_t ReadSome(int fd, char* buf, std::size_t n) {
-    for (;;) {
-        const ssize_t got = ::read(fd, buf, n);
-        if (got >= 0) return got;
-        if (errno == EAGAIN) {
-            // Standard input left non-blocking by whoever started us: wait for it instead.
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
-        } else if (errno != EINTR) {
-            return got;
-        }
-    }
-}
-
 std::string TemporaryDirectory() {
     const char* dir = std::getenv("TMPDIR");
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
-// Unnamed where the file system allows it, else named and unlinked at once.
-int CreateSpool(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string name = dir + "/.vornikel-stdin-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) throw IoError(dir, errno);
-    ::unlink(name.c_str());
-    return fd;
-}
-
-ssize_t SourceInput::OpenFile(const std::string& name, std::size_t most) {
+std::int64_t SourceInput::OpenFile(const std::string& name, std::size_t most) {
     name_ = name;
     // Non-blocking, so that a FIFO put in the file's place cannot hang the open; then regular files only.
-    fd_.Reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    fd_.Reset(platform::OpenForReading(name, true));
     if (fd_.Get() < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return -1;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
+    platform::FileInfo info;
+    if (!platform::InfoOf(fd_.Get(), info)) return -1;
+    if (info.type == platform::FileType::kDirectory) {
+        platform::SetLastError(platform::ErrorKind::kIsADirectory);
         return -1;
     }
-    // O_NONBLOCK stays: it changes nothing for a regular file's reads.
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
+    // Non-blocking stays: it changes nothing for a regular file's reads.
+    if (info.type != platform::FileType::kFile) {
+        platform::SetLastError(platform::ErrorKind::kInvalid);
         return -1;
     }
     // The first buffer holds the text test's bytes, or all there is.
@@ -112,42 +81,42 @@ ssize_t SourceInput::OpenFile(const std::string& name, std::size_t most) {
 
 std::size_t SourceInput::OpenDescriptor(int fd, const std::string& name, int& rest) {
     name_ = name;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw IoError(name, errno);
-    if (S_ISREG(st.st_mode)) {
+    platform::FileInfo info;
+    if (!platform::InfoOf(fd, info)) throw IoError(name, platform::LastError());
+    if (info.type == platform::FileType::kFile) {
         // Redirected from a file: read it in place, from where the descriptor stands, through a copy of
         // the descriptor that the reader may close.
-        fd_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-        if (fd_.Get() < 0) throw IoError(name, errno);
-        start_ = ::lseek(fd_.Get(), 0, SEEK_CUR);
-        const ssize_t got = start_ < 0 ? -1 : ReadFirst(fd_.Get(), kTextTestBytes);
-        if (got < 0) throw IoError(name, errno);
+        fd_.Reset(platform::Duplicate(fd));
+        if (fd_.Get() < 0) throw IoError(name, platform::LastError());
+        start_ = platform::Position(fd_.Get());
+        const std::int64_t got = start_ < 0 ? -1 : ReadFirst(fd_.Get(), kTextTestBytes);
+        if (got < 0) throw IoError(name, platform::LastError());
         rest = fd_.Get();
         return static_cast<std::size_t>(got);
     }
-    if (S_ISFIFO(st.st_mode)) {
+    if (info.type == platform::FileType::kPipe) {
         // A pipe as large as the read buffer, where the system allows it: the default 64 KiB took four
         // reads and as many wake-ups of the writer per buffer. Left as it is when refused.
-        ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kChunk));
+        platform::WidenPipe(fd, kChunk);
     }
     // A pipe, terminal or socket: a whole buffer first.
-    const ssize_t got = ReadFirst(fd, kChunk);
-    if (got < 0) throw IoError(name, errno);
+    const std::int64_t got = ReadFirst(fd, kChunk);
+    if (got < 0) throw IoError(name, platform::LastError());
     rest = finished_ ? -1 : fd;
     return static_cast<std::size_t>(got);
 }
 
-ssize_t SourceInput::ReadFirst(int fd, std::size_t enough, std::size_t most) {
+std::int64_t SourceInput::ReadFirst(int fd, std::size_t enough, std::size_t most) {
     buffer_ = PooledBuffer::Take();
     most = std::min(most, kChunk);
     std::size_t end = 0;
     do {
-        const ssize_t got = ReadSome(fd, buffer_.Get() + end, most - end);
+        const std::int64_t got = platform::Read(fd, buffer_.Get() + end, most - end);
         if (got < 0) return -1;
         if (got == 0) finished_ = true;
         end += static_cast<std::size_t>(got);
     } while (!finished_ && end < enough);
-    return static_cast<ssize_t>(end);
+    return static_cast<std::int64_t>(end);
 }
 
 bool SourceInput::Read(std::size_t& got) {
@@ -157,8 +126,8 @@ bool SourceInput::Read(std::size_t& got) {
             finished_ = true;
             return false;
         }
-        const ssize_t n = ReadSome(from, buffer_.Get(), kChunk);
-        if (n < 0) throw IoError(name_, errno);
+        const std::int64_t n = platform::Read(from, buffer_.Get(), kChunk);
+        if (n < 0) throw IoError(name_, platform::LastError());
         if (n == 0 && from == fd_.Get() && stream_ >= 0) {
             // The copy is used up: the stream goes on where the copying stopped.
             fd_.Reset();
@@ -177,17 +146,19 @@ void SourceInput::Stop() noexcept {
 
 std::string SourceInput::StartSpool(std::string_view first) {
     std::string dir = TemporaryDirectory();
-    fd_.Reset(CreateSpool(dir));
-    if (!first.empty() && !WriteAll(fd_.Get(), first)) throw IoError(dir, errno);
+    // Unseen by other processes, and never left behind.
+    fd_.Reset(platform::CreateHiddenTemporary(dir));
+    if (fd_.Get() < 0) throw IoError(dir, platform::LastError());
+    if (!first.empty() && !WriteAll(fd_.Get(), first)) throw IoError(dir, platform::LastError());
     return dir;
 }
 
 void SourceInput::Rewind() {
-    if (::lseek(fd_.Get(), start_, SEEK_SET) < 0) throw IoError(name_, errno);
+    if (!platform::SetPosition(fd_.Get(), start_)) throw IoError(name_, platform::LastError());
 }
 
 void SourceInput::RewindSpool(const std::string& dir) {
-    if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) throw IoError(dir, errno);
+    if (!platform::SetPosition(fd_.Get(), 0)) throw IoError(dir, platform::LastError());
 }
 
 }  // namespace vornikel::detail

@@ -5,14 +5,14 @@
 // business.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform.h"
 
 namespace vornikel::detail {
 
@@ -65,12 +65,8 @@ private:
     Bytes bytes_;
 };
 
-// read(), waiting where a non-blocking descriptor has nothing yet and going on after a signal.
-ssize_t ReadSome(int fd, char* buf, std::size_t n);
 // $TMPDIR, or /tmp.
 std::string TemporaryDirectory();
-// A temporary file in `dir` that no other process can see or leave behind; throws IoError naming `dir`.
-int CreateSpool(const std::string& dir);
 
 class SourceInput {
 public:
@@ -85,8 +81,8 @@ public:
     bool Finished() const noexcept { return finished_; }
 
     // Opens the regular file `name` (a pipe or device would block or never end) and reads at least the
-    // text test's bytes of it, at most `most`: how many, or -1 with errno set.
-    ssize_t OpenFile(const std::string& name, std::size_t most = SIZE_MAX);
+    // text test's bytes of it, at most `most`: how many, or -1 (platform::LastError() says why).
+    std::int64_t OpenFile(const std::string& name, std::size_t most = SIZE_MAX);
     // Takes `fd` (standard input) from where it stands and reads its first bytes: a regular file at least
     // the text test's, a stream a whole buffer, so that a short one stays in memory. How many; `rest` is
     // then the descriptor the rest is read from, -1 when there is none. Throws IoError naming `name`.
@@ -109,11 +105,11 @@ public:
 
 private:
     // Reads from `fd` into a pooled buffer until it holds `enough` bytes or the input ends, at most `most`
-    // bytes in all: how many, or -1 with errno set.
-    ssize_t ReadFirst(int fd, std::size_t enough, std::size_t most = SIZE_MAX);
+    // bytes in all: how many, or -1 (platform::LastError() says why).
+    std::int64_t ReadFirst(int fd, std::size_t enough, std::size_t most = SIZE_MAX);
 
     UniqueFd fd_;
-    off_t start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
+    platform::Offset start_ = 0;  // where the source begins in fd_ (standard input need not be at 0)
     std::string name_;
     PooledBuffer buffer_;
     int stream_ = -1;  // the stream read on after fd_'s end (not ours to close)

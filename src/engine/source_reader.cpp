@@ -1,9 +1,9 @@
 #include "source_reader.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "io_error.h"
+#include "platform.h"
 #include "text_test.h"
 
 namespace vornikel {
@@ -23,8 +23,8 @@ SourceReader SourceReader::FromMemory(std::string_view bytes, bool countLines) {
 
 SourceReader SourceReader::OpenFile(const std::string& name, bool countLines, bool decideLate) {
     SourceReader r;
-    const ssize_t got = r.input_.OpenFile(name);
-    if (got < 0) throw IoError(name, errno);
+    const std::int64_t got = r.input_.OpenFile(name);
+    if (got < 0) throw IoError(name, platform::LastError());
     r.DetectEncoding(std::string_view(r.input_.Buffer(), static_cast<std::size_t>(got)), r.input_.Fd(), false,
                      countLines, decideLate);
     return r;
@@ -33,7 +33,7 @@ SourceReader SourceReader::OpenFile(const std::string& name, bool countLines, bo
 bool SourceReader::FirstBytesAreText(const std::string& name) noexcept {
     try {
         detail::SourceInput input;
-        const ssize_t got = input.OpenFile(name, kTextTestBytes);
+        const std::int64_t got = input.OpenFile(name, kTextTestBytes);
         return got >= 0 && IsText(std::string_view(input.Buffer(), static_cast<std::size_t>(got)));
     } catch (...) {  // no memory for the buffer: not to be converted either
         return false;
@@ -44,7 +44,7 @@ std::optional<SourceReader::Started> SourceReader::StartText(const std::string& 
     Started s;
     std::size_t got = 0;
     if (fd < 0) {
-        const ssize_t n = input_.OpenFile(name);
+        const std::int64_t n = input_.OpenFile(name);
         if (n < 0) return std::nullopt;
         got = static_cast<std::size_t>(n);
         s.rest = input_.Fd();
@@ -82,8 +82,8 @@ std::optional<std::string> SourceReader::ReadWholeIfText(const std::string& name
         for (;;) {
             const std::size_t had = bytes.size();
             bytes.resize(had + detail::kChunk);
-            const ssize_t got = detail::ReadSome(s->rest, bytes.data() + had, detail::kChunk);
-            if (got < 0) throw IoError(name, errno);
+            const std::int64_t got = platform::Read(s->rest, bytes.data() + had, detail::kChunk);
+            if (got < 0) throw IoError(name, platform::LastError());
             bytes.resize(had + static_cast<std::size_t>(got));
             if (got == 0) break;
         }

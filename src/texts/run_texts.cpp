@@ -1,7 +1,5 @@
 #include "run_texts.h"
 
-#include <cerrno>
-
 #include "io_error.h"
 
 namespace vornikel::texts {
@@ -89,7 +87,9 @@ std::string ConversionFailedText(const Phrasing& phrasing, std::string_view name
     return About(phrasing, name, "kan niet worden omgezet: " + std::string(what));
 }
 
-bool FolderRefuses(int error) noexcept { return error == EACCES || error == EROFS; }
+bool FolderRefuses(platform::ErrorKind kind) noexcept {
+    return kind == platform::ErrorKind::kAccessDenied || kind == platform::ErrorKind::kReadOnly;
+}
 
 std::string OutputFolderFailedText(const Phrasing& phrasing, std::string_view name, std::string_view folder,
                                    std::string_view what, std::string_view reason) {

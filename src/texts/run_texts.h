@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 namespace vornikel {
 class IoError;
 }
@@ -42,11 +44,11 @@ std::string ConversionFailedText(const Phrasing& phrasing, std::string_view name
 // A failure that is not an IoError (out of memory on an enormous line, say), `what` saying which.
 std::string ConversionFailedText(const Phrasing& phrasing, std::string_view name, std::string_view what);
 
-// Whether a document that could not be written for `error` was refused by its folder, so that another
-// folder is the remedy: no permission to write there (EACCES) or a read-only file system (EROFS). Other
-// failures, EPERM among them (on Linux mostly one file's own: another user's in a sticky folder, or an
+// Whether a document that could not be written for a failure of `kind` was refused by its folder, so that
+// another folder is the remedy: no permission to write there or a read-only file system. Other failures,
+// kNotPermitted among them (on Linux mostly one file's own: another user's in a sticky folder, or an
 // immutable one), are said of the document itself.
-bool FolderRefuses(int error) noexcept;
+bool FolderRefuses(platform::ErrorKind kind) noexcept;
 
 // A folder on the way to `name`'s document in an output folder that could not be made or written into;
 // `what` says which ("kan niet worden gemaakt", "kan niet worden beschreven").

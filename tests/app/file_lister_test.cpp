@@ -36,7 +36,7 @@ TEST_F(FileListerTest, RegularFilesOnlyMatchingAndSorted) {
     for (const char* name : {"b.pas", "A.pas", ".hidden.pas", "readonly.pas", "c.txt", "Main.DPR"}) Touch(name);
     ::chmod((fs::path(Dir()) / "readonly.pas").c_str(), 0444);
     fs::create_directory(fs::path(Dir()) / "dir.pas");
-    ASSERT_EQ(::mkfifo((fs::path(Dir()) / "pipe.pas").c_str(), 0644), 0);
+    ASSERT_TRUE(test::MakeFifo(fs::path(Dir()) / "pipe.pas"));
     fs::create_symlink("b.pas", fs::path(Dir()) / "link.pas");
     fs::create_symlink("dir.pas", fs::path(Dir()) / "dirlink.pas");
     fs::create_symlink("missing", fs::path(Dir()) / "dangling.pas");

@@ -230,7 +230,7 @@ TEST_F(CliTest, DirectoriesFollowMaskOrderAndRecursion) {
     fs::create_directory_symlink("sub", dir_.Path() / "d" / "link");
     fs::create_symlink("b.pas", dir_.Path() / "d" / "ln.pas");  // a link to a file is that file
     fs::create_symlink("nowhere", dir_.Path() / "d" / "dangling.pas");
-    ASSERT_EQ(::mkfifo((dir_.Path() / "d" / "fifo.pas").c_str(), 0644), 0);
+    ASSERT_TRUE(test::MakeFifo(dir_.Path() / "d" / "fifo.pas"));
 
     const struct {
         const char* name;

@@ -1,7 +1,5 @@
 // Reading a directory: every entry but "." and "..", each kind as it is and with links followed, and
 // the system's error for a directory that cannot be read.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,14 +21,15 @@ TEST(DirectoryReader, KindsAndTargets) {
     fs::create_symlink("file.pas", dir.Path() / "to-file");
     fs::create_directory_symlink("sub", dir.Path() / "to-sub");
     fs::create_symlink("nowhere", dir.Path() / "dangling");
-    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(test::MakeFifo(dir.File("pipe")));
 
     std::map<std::string, std::pair<EntryKind, EntryKind>> seen;
     EXPECT_EQ(ReadDirectory(dir.Path().string(),
                             [&](const DirectoryEntry& e) {
                                 seen[std::string(e.Name())] = {e.Kind(), e.Target()};
-                            }),
-              0);
+                            })
+                  .kind,
+              platform::ErrorKind::kNone);
     using enum EntryKind;
     const std::map<std::string, std::pair<EntryKind, EntryKind>> expected{
         {"file.pas", {kFile, kFile}},    {"sub", {kDirectory, kDirectory}}, {"to-file", {kLink, kFile}},
@@ -41,9 +40,10 @@ TEST(DirectoryReader, KindsAndTargets) {
 TEST(DirectoryReader, ReportsTheSystemError) {
     test::TempDir dir;
     int visits = 0;
-    EXPECT_EQ(ReadDirectory(dir.File("missing"), [&](const DirectoryEntry&) { ++visits; }), ENOENT);
+    EXPECT_EQ(ReadDirectory(dir.File("missing"), [&](const DirectoryEntry&) { ++visits; }).code, ENOENT);
     test::WriteFile(dir.Path() / "plain", "x");
-    EXPECT_EQ(ReadDirectory(dir.File("plain"), [&](const DirectoryEntry&) { ++visits; }), ENOTDIR);
+    EXPECT_EQ(ReadDirectory(dir.File("plain"), [&](const DirectoryEntry&) { ++visits; }).kind,
+              platform::ErrorKind::kNotADirectory);
     EXPECT_EQ(visits, 0);
 }
 

@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "io_error.h"
@@ -125,29 +123,7 @@ class ReadingRules : public testing::TestWithParam<ReadCase> {};
 
 // A pipe with `bytes` written into it by another thread, closed at the end: standard input as a
 // stream. Closes the reading end when done; the writer then stops, as the reader need not read all.
-class Pipe {
-public:
-    explicit Pipe(std::string bytes) {
-        ::signal(SIGPIPE, SIG_IGN);
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        read_ = fds[0];
-        writer_ = std::jthread([fd = fds[1], bytes = std::move(bytes)] {
-            for (std::size_t at = 0; at < bytes.size();) {
-                const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-                if (n <= 0) break;
-                at += static_cast<std::size_t>(n);
-            }
-            ::close(fd);
-        });
-    }
-    ~Pipe() { ::close(read_); }
-    int Fd() const { return read_; }
-
-private:
-    int read_ = -1;
-    std::jthread writer_;
-};
+using test::Pipe;
 
 TEST_P(ReadingRules, FromMemoryFileAndStream) {
     const ReadCase& c = GetParam();

@@ -47,7 +47,7 @@ TEST(TextTest, WhatIsNoRegularFileIsNoText) {
     EXPECT_FALSE(IsAsciiFile(dir.File("missing.pas")));
     EXPECT_FALSE(IsAsciiFile(dir.Path().string()));
     const std::string fifo = dir.File("pipe.pas");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_TRUE(test::MakeFifo(fifo));
     EXPECT_FALSE(IsAsciiFile(fifo)) << "and it returns: a FIFO with no writer does not block it";
     EXPECT_FALSE(IsAsciiFile("/dev/zero"));
     const std::string sock = dir.File("sock.pas");

@@ -64,7 +64,7 @@ TEST_F(DiskFaults, SourceGoneOrChangedAfterTheTextTest) {
         {"replaced by a FIFO",
          [](const std::string& p) {
              fs::remove(p);
-             ::mkfifo(p.c_str(), 0644);
+             test::MakeFifo(p);
          },
          EINVAL},
         {"replaced by a directory",
@@ -136,7 +136,7 @@ TEST_F(DiskFaults, CliSourcesChangeWhileTheRunIsUnderWay) {
     fs::remove(dir.File("gone.pas"));
     ASSERT_EQ(::chmod(dir.File("locked.pas").c_str(), 0), 0);
     fs::remove(dir.File("fifo.pas"));
-    ASSERT_EQ(::mkfifo(dir.File("fifo.pas").c_str(), 0644), 0);
+    ASSERT_TRUE(test::MakeFifo(dir.File("fifo.pas")));
     const CliResult r = cli.Wait();
 
     ASSERT_FALSE(r.timedOut);

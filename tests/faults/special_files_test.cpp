@@ -31,7 +31,7 @@ protected:
         // A hang in the engine would otherwise hold the whole suite: end this test's process instead.
         ::alarm(60);
         const fs::path d = dir.Path();
-        ASSERT_EQ(::mkfifo((d / "pipe.pas").c_str(), 0644), 0);
+        ASSERT_TRUE(test::MakeFifo(d / "pipe.pas"));
         socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(socket_, 0);
         sockaddr_un addr{};

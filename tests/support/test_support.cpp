@@ -1,6 +1,11 @@
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +17,27 @@
 #include "source_reader.h"
 
 namespace vornikel::test {
+
+Pipe::Pipe(std::string bytes, std::chrono::milliseconds delay, bool nonBlocking) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (nonBlocking) ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    read_ = fds[0];
+    writer_ = std::jthread([fd = fds[1], bytes = std::move(bytes), delay] {
+        std::this_thread::sleep_for(delay);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+}
+
+Pipe::~Pipe() { ::close(read_); }
+
+bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vornikel-test-XXXXXX").string();

@@ -2,10 +2,12 @@
 // HTML document shows, and what the engine makes of a source held in memory.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "document_options.h"
@@ -27,6 +29,26 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A stream to read, as standard input from a pipe is: a thread writes `bytes` into the pipe and closes
+// it, after `delay` when given (the reader then finds nothing yet). `nonBlocking`: the reading end is
+// left non-blocking, as some callers leave standard input.
+class Pipe {
+public:
+    explicit Pipe(std::string bytes, std::chrono::milliseconds delay = {}, bool nonBlocking = false);
+    ~Pipe();
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int Fd() const { return read_; }
+
+private:
+    int read_ = -1;
+    std::jthread writer_;
+};
+
+// Makes a named pipe (a FIFO) at `path`: a file that a reader or writer must never hang on. False when
+// it could not be made.
+bool MakeFifo(const std::filesystem::path& path);
 
 std::string ReadFile(const std::filesystem::path& path);
 // The standard output of the shell command `command`, or nothing when it could not run or failed.

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 namespace vornikel {
 
 enum class EntryKind { kFile, kDirectory, kLink, kOther };
 
 class DirectoryEntry {
 public:
-    DirectoryEntry(int dirFd, std::string_view name, unsigned char type) noexcept
-        : dirFd_(dirFd), name_(name), type_(type) {}
+    DirectoryEntry(const platform::Folder& folder, std::string_view name, platform::FileType type, bool known) noexcept
+        : folder_(folder), name_(name), type_(type), known_(known) {}
 
     std::string_view Name() const noexcept { return name_; }
     // What the entry itself is; a symbolic link is kLink. The directory says so on the usual file
@@ -23,14 +25,15 @@ public:
     EntryKind Target() const noexcept;
 
 private:
-    int dirFd_;
+    const platform::Folder& folder_;
     std::string_view name_;
-    unsigned char type_;  // dirent's d_type
+    platform::FileType type_;
+    bool known_;  // whether the folder said what type_ is
 };
 
-// Calls `visit` for each entry of `dir` except "." and "..", in the directory's order. Returns 0, or the
-// errno of the failure when the directory cannot be opened or read; the entries read before a read
+// Calls `visit` for each entry of `dir` except "." and "..", in the directory's order. Returns no error
+// (kNone), or the failure when the directory cannot be opened or read; the entries read before a read
 // failure have been visited.
-int ReadDirectory(const std::string& dir, const std::function<void(const DirectoryEntry&)>& visit);
+platform::Error ReadDirectory(const std::string& dir, const std::function<void(const DirectoryEntry&)>& visit);
 
 }  // namespace vornikel

@@ -33,7 +33,7 @@ public:
         kBadFont,          // a character that is markup in RTF, HTML or CSS, a control or non-ASCII one
         kBadSize,          // outside 12..144 half points
         kUnknownStyle,     // no built-in by that name
-        kUnreadableTheme,  // the theme file cannot be read: systemError holds errno
+        kUnreadableTheme,  // the theme file cannot be read: systemError holds the system's number
         kNotATheme,        // the file is no colour theme (no JSON, or no text-styles)
     };
     LookError(Kind kind, std::string subject, int systemError = 0);

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace vornikel {
 
 // Makes `folder` and any missing folders above it (0777 less the umask, as mkdir makes them). A folder
 // that exists already is fine, also when another thread or process made it a moment ago. Throws IoError
-// naming the folder that could not be made, with the system's reason (EEXIST: a file in its place).
+// naming the folder that could not be made, with the system's reason (kExists: a file in its place).
 void MakeFolders(const std::string& folder);
 
-// The folder a file's path lies in: "a/b" for "a/b/c", "." for a bare name, "/" for "/c".
-std::string FolderOf(const std::string& path);
+using platform::FolderOf;
 
 }  // namespace vornikel
