@@ -1,8 +1,4 @@
 // Whole documents: exact small ones, golden files, the text that survives the markup, and encodings.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -275,27 +271,6 @@ GoldenCase GoldenCaseOf(const std::filesystem::path& source) {
     return {{}, std::filesystem::path(VORNIKEL_TEST_DATA) / source.filename()};
 }
 
-// `diff -u` of the stored document and the actual one, so one inserted line shows as one line.
-std::string UnifiedDiff(const std::string& expectedPath, const std::string& actual) {
-    test::TempDir dir;
-    const std::filesystem::path actualPath = dir.Path() / "actual", out = dir.Path() / "diff";
-    test::WriteFile(actualPath, actual);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string argv0 = "diff", flag = "-u", a = expectedPath, b = actualPath.string();
-    char* argv[] = {argv0.data(), flag.data(), a.data(), b.data(), nullptr};
-    char* envp[] = {nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, "/usr/bin/diff", &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return "(no diff: /usr/bin/diff cannot run)\n";
-    ::waitpid(pid, nullptr, 0);
-    std::string diff = test::ReadFile(out);
-    if (diff.size() > 8000) diff = diff.substr(0, 8000) + "\n[... diff cut short]\n";
-    return diff;
-}
-
 class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, MatchesStoredDocument) {
@@ -311,10 +286,10 @@ TEST_P(Golden, MatchesStoredDocument) {
             continue;
         }
         // Not EXPECT_EQ: the diff says where they differ, the whole documents would not.
-        EXPECT_TRUE(ReadFile(expectedPath) == actual)
-            << expectedPath << " differs from the document made now:\n"
-            << UnifiedDiff(expectedPath, actual) << "If the change is meant, rewrite the stored documents with\n  "
-            << kUpdateCommand << "\nand review them in git.";
+        EXPECT_TRUE(ReadFile(expectedPath) == actual) << expectedPath << " differs from the document made now:\n"
+                                                      << test::UnifiedDiff(expectedPath, actual)
+                                                      << "If the change is meant, rewrite the stored documents with\n  "
+                                                      << kUpdateCommand << "\nand review them in git.";
     }
 }
 

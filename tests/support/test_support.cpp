@@ -1,7 +1,9 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,6 +237,27 @@ std::string SourceLines(std::string_view source) {
         text += "\r\n";
     }
     return text;
+}
+
+// `diff -u` of the stored document and the actual one, so one inserted line shows as one line.
+std::string UnifiedDiff(const std::string& expectedPath, const std::string& actual) {
+    TempDir dir;
+    const std::filesystem::path actualPath = dir.Path() / "actual", out = dir.Path() / "diff";
+    WriteFile(actualPath, actual);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string argv0 = "diff", flag = "-u", a = expectedPath, b = actualPath.string();
+    char* argv[] = {argv0.data(), flag.data(), a.data(), b.data(), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, "/usr/bin/diff", &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return "(no diff: /usr/bin/diff cannot run)\n";
+    ::waitpid(pid, nullptr, 0);
+    std::string diff = ReadFile(out);
+    if (diff.size() > 8000) diff = diff.substr(0, 8000) + "\n[... diff cut short]\n";
+    return diff;
 }
 
 }  // namespace vornikel::test

@@ -50,6 +50,10 @@ private:
 // it could not be made.
 bool MakeFifo(const std::filesystem::path& path);
 
+// `diff -u` of the file at `expectedPath` and the text `actual`, cut short past 8,000 bytes, so that one
+// inserted line shows as one line.
+std::string UnifiedDiff(const std::string& expectedPath, const std::string& actual);
+
 std::string ReadFile(const std::filesystem::path& path);
 // The standard output of the shell command `command`, or nothing when it could not run or failed.
 std::optional<std::string> CommandOutput(const std::string& command);
