@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "cli_fixture.h"
@@ -121,11 +121,26 @@ TEST_F(AnsiOption, TmuxShowsTheColouredSource) {
     EXPECT_TRUE(text.starts_with(expected)) << text;
     // tmux writes each cell's attributes again as SGR: bold for the words, italic blue for the comment,
     // the string's colour, and no red from the source's escape.
-    const auto has = [&](const std::string& pattern) { return std::regex_search(coloured, std::regex(pattern)); };
-    EXPECT_TRUE(has("\x1b\\[1m(\x1b\\[[0-9;]*m)*unit")) << coloured;
-    EXPECT_TRUE(has("\x1b\\[3m\x1b\\[38;2;0;0;255m\\{ comment \\}")) << coloured;
-    EXPECT_TRUE(has("\x1b\\[38;2;163;21;21m'red\\^\\[\\[31m'")) << coloured;
-    EXPECT_FALSE(has("\x1b\\[31m")) << coloured;
+    const auto has = [&](std::string_view s) { return coloured.find(s) != std::string::npos; };
+    // The SGR sequences that stand right before the first `word`.
+    const auto sgrBefore = [&](std::string_view word) {
+        std::size_t end = coloured.find(word);
+        if (end == std::string::npos) return std::string("(no ") + std::string(word) + ")";
+        std::size_t start = end;
+        while (start > 0 && coloured[start - 1] == 'm') {
+            const std::size_t esc = coloured.rfind('\x1b', start - 1);
+            if (esc == std::string::npos || coloured.compare(esc, 2, "\x1b[") != 0 ||
+                coloured.find_first_not_of("0123456789;", esc + 2) != start - 1) {
+                break;
+            }
+            start = esc;
+        }
+        return coloured.substr(start, end - start);
+    };
+    EXPECT_NE(sgrBefore("unit").find("\x1b[1m"), std::string::npos) << coloured;
+    EXPECT_TRUE(has("\x1b[3m\x1b[38;2;0;0;255m{ comment }")) << coloured;
+    EXPECT_TRUE(has("\x1b[38;2;163;21;21m'red^[[31m'")) << coloured;
+    EXPECT_FALSE(has("\x1b[31m")) << coloured;
 }
 
 }  // namespace
